@@ -1,0 +1,158 @@
+#include "console/key_decoder.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace vorlix {
+namespace {
+
+constexpr unsigned char kEscape = 0x1B;
+
+// A sequence after its ESC: the introducer ('[' or 'O'), any parameter bytes, the final byte.
+struct KnownSequence {
+  std::string_view tail;
+  KeyCode code;
+};
+
+// Every form in which current terminals send the keys the line editor uses: xterm and VT
+// (ESC [ D), keypad mode (ESC O D), the VT220 editing keys (ESC [ 1 ~) and rxvt (ESC [ 7 ~).
+constexpr std::array<KnownSequence, 14> kKnownSequences{{
+    {"[D", KeyCode::left},
+    {"OD", KeyCode::left},
+    {"[C", KeyCode::right},
+    {"OC", KeyCode::right},
+    {"[H", KeyCode::home},
+    {"OH", KeyCode::home},
+    {"[1~", KeyCode::home},
+    {"[7~", KeyCode::home},
+    {"[F", KeyCode::end},
+    {"OF", KeyCode::end},
+    {"[4~", KeyCode::end},
+    {"[8~", KeyCode::end},
+    {"[2~", KeyCode::insert},
+    {"[3~", KeyCode::del},
+}};
+
+constexpr bool isPrintable(unsigned char byte) { return byte >= 0x20 && byte <= 0x7E; }
+// Parameter (0x30..0x3F) and intermediate (0x20..0x2F) bytes of a CSI sequence.
+constexpr bool isCsiBody(unsigned char byte) { return byte >= 0x20 && byte <= 0x3F; }
+constexpr bool isCsiFinal(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+}  // namespace
+
+void KeyDecoder::feed(unsigned char byte) {
+  switch (state_) {
+    case State::ground:
+      feedGround(byte);
+      break;
+    case State::escape:
+      feedEscape(byte);
+      break;
+    case State::csi:
+      feedCsi(byte);
+      break;
+    case State::ss3:
+      feedSs3(byte);
+      break;
+  }
+}
+
+void KeyDecoder::expire() {
+  if (state_ == State::escape) keys_.push_back({KeyCode::escape});
+  state_ = State::ground;
+}
+
+bool KeyDecoder::awaitingMore() const { return state_ != State::ground; }
+
+std::optional<Key> KeyDecoder::next() {
+  if (keys_.empty()) return std::nullopt;
+  const Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void KeyDecoder::feedGround(unsigned char byte) {
+  if (isPrintable(byte)) {
+    keys_.push_back({KeyCode::character, static_cast<char>(byte)});
+    return;
+  }
+  switch (byte) {
+    case kEscape:
+      state_ = State::escape;
+      break;
+    case '\r':
+    case '\n':
+      keys_.push_back({KeyCode::enter});
+      break;
+    case 0x7F:
+    case 0x08:
+      keys_.push_back({KeyCode::backspace});
+      break;
+    case 0x04:
+      keys_.push_back({KeyCode::controlD});
+      break;
+    default:
+      // Other control bytes and non-ASCII bytes are keys the line editor has no use for.
+      break;
+  }
+}
+
+void KeyDecoder::feedEscape(unsigned char byte) {
+  if (byte == '[') {
+    startSequence(State::csi);
+  } else if (byte == 'O') {
+    startSequence(State::ss3);
+  } else {
+    // No sequence follows: the ESC was the Esc key and the byte is a key of its own.
+    keys_.push_back({KeyCode::escape});
+    state_ = State::ground;
+    feedGround(byte);
+  }
+}
+
+void KeyDecoder::startSequence(State state) {
+  state_ = state;
+  heldCount_ = 0;
+  overlong_ = false;
+}
+
+void KeyDecoder::feedCsi(unsigned char byte) {
+  if (isCsiBody(byte)) {
+    if (heldCount_ < held_.size()) {
+      held_[heldCount_++] = static_cast<char>(byte);
+    } else {
+      overlong_ = true;  // Still consumed up to its final byte, then ignored.
+    }
+  } else if (isCsiFinal(byte)) {
+    state_ = State::ground;
+    if (!overlong_) finishSequence('[', byte);
+  } else {
+    // Not part of a CSI sequence: drop what was held and take the byte afresh.
+    state_ = State::ground;
+    feedGround(byte);
+  }
+}
+
+void KeyDecoder::feedSs3(unsigned char byte) {
+  state_ = State::ground;
+  if (isPrintable(byte)) {
+    finishSequence('O', byte);
+  } else {
+    feedGround(byte);
+  }
+}
+
+void KeyDecoder::finishSequence(char introducer, unsigned char finalByte) {
+  std::array<char, kMaxHeldBytes + 2> tail{};
+  std::size_t length = 0;
+  tail[length++] = introducer;
+  for (std::size_t i = 0; i < heldCount_; ++i) tail[length++] = held_[i];
+  tail[length++] = static_cast<char>(finalByte);
+  const std::string_view received(tail.data(), length);
+  const auto known =
+      std::find_if(kKnownSequences.begin(), kKnownSequences.end(),
+                   [received](const KnownSequence& entry) { return entry.tail == received; });
+  if (known != kKnownSequences.end()) keys_.push_back({known->code});
+}
+
+}  // namespace vorlix

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <optional>
+
+namespace vorlix {
+
+/// The keys the line editor understands.
+enum class KeyCode {
+  character,
+  enter,
+  backspace,
+  del,
+  left,
+  right,
+  home,
+  end,
+  insert,
+  escape,
+  controlD,
+};
+
+/// One decoded key press.
+struct Key {
+  KeyCode code;
+  char character = 0;  // the printable ASCII character, for KeyCode::character only
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+/// Turns the bytes a terminal sends into keys. Pure: fed bytes, and told when the wait for the
+/// rest of an escape sequence has run out, so tests drive it without a terminal or a clock.
+///
+/// Printable ASCII gives characters; CR and LF give enter; DEL and BS give backspace; 0x04 gives
+/// controlD. Other control bytes and bytes from 0x80 up give nothing. ESC [ starts a CSI sequence
+/// and ESC O an SS3 sequence; both are consumed whole, and only the arrows Left and Right, Home,
+/// End, Insert and Delete (in their xterm, VT, keypad and rxvt forms) give keys. ESC followed by
+/// any other byte is the Esc key, and that byte is decoded as its own key.
+class KeyDecoder {
+ public:
+  /// How long a reader waits after a lone ESC byte before calling expire().
+  static constexpr std::chrono::milliseconds escapeWait{25};
+
+  /// Decodes one more byte; any keys it completes become available from next().
+  void feed(unsigned char byte);
+
+  /// The wait for more bytes ran out: a pending lone ESC becomes the Esc key; a half-received
+  /// sequence (ESC [ 1, say) is dropped.
+  void expire();
+
+  /// True while bytes of an unfinished escape sequence are held: the reader should wait at most
+  /// escapeWait for more, then call expire().
+  bool awaitingMore() const;
+
+  /// The next decoded key, oldest first, or nullopt when none is waiting.
+  std::optional<Key> next();
+
+ private:
+  enum class State { ground, escape, csi, ss3 };
+
+  /// Parameter and intermediate bytes held for one CSI sequence; every known key needs at most
+  /// one, so a longer run can only be a sequence to ignore.
+  static constexpr std::size_t kMaxHeldBytes = 4;
+
+  /// Enters a CSI or SS3 sequence with nothing held yet.
+  void startSequence(State state);
+  void feedGround(unsigned char byte);
+  void feedEscape(unsigned char byte);
+  void feedCsi(unsigned char byte);
+  void feedSs3(unsigned char byte);
+  /// Looks the finished sequence (introducer, held bytes, final byte) up and queues its key,
+  /// if it is one the line editor uses.
+  void finishSequence(char introducer, unsigned char finalByte);
+
+  State state_ = State::ground;
+  std::array<char, kMaxHeldBytes> held_{};
+  std::size_t heldCount_ = 0;
+  bool overlong_ = false;
+  std::deque<Key> keys_;
+};
+
+}  // namespace vorlix
