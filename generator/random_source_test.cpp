@@ -1,0 +1,120 @@
+#include "generator/random_source.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+namespace vorlix {
+namespace {
+
+constexpr double kLargestUniform = 1.0 - 0x1.0p-53;
+
+std::vector<double> take(RandomSource& source, int count) {
+  std::vector<double> values(static_cast<std::size_t>(count));
+  for (double& value : values) value = source.nextUniform();
+  return values;
+}
+
+TEST(UnitFromBitsTest, UsesTheTop53BitsAndStaysBelowOne) {
+  EXPECT_EQ(unitFromBits(0), 0.0);
+  EXPECT_EQ(unitFromBits(0x7ff), 0.0);  // The low 11 bits are dropped.
+  EXPECT_EQ(unitFromBits(std::uint64_t{1} << 11), 0x1.0p-53);
+  EXPECT_EQ(unitFromBits(std::uint64_t{1} << 63), 0.5);
+  EXPECT_EQ(unitFromBits(UINT64_MAX), kLargestUniform);
+  EXPECT_EQ(kLargestUniform, std::nextafter(1.0, 0.0));
+}
+
+// Every span and base that a record's draws use.
+struct Range {
+  int span;
+  int base;
+};
+const Range kRecordRanges[] = {{3000, 100}, {100, 1}, {50, 1},  {49, 1},  {901, 99},
+                               {9001, 999}, {28, 1},  {12, 1},  {25, 60}};
+
+TEST(WholeFromUniformTest, EndsOfTheUnitIntervalGiveTheEndsOfTheRange) {
+  for (const Range range : kRecordRanges) {
+    SCOPED_TRACE(testing::Message() << "span " << range.span << " base " << range.base);
+    EXPECT_EQ(wholeFromUniform(0.0, range.span, range.base), range.base);
+    EXPECT_EQ(wholeFromUniform(kLargestUniform, range.span, range.base),
+              range.base + range.span - 1);
+    EXPECT_EQ(wholeFromUniform(0.5, range.span, range.base), range.base + range.span / 2);
+  }
+}
+
+TEST(RandomSourceTest, NextUniformFillsTheUnitInterval) {
+  RandomSource source;
+  source.reseed(43200.5);
+  const std::vector<double> values = take(source, 1'000'000);
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  EXPECT_GE(*low, 0.0);
+  EXPECT_LT(*low, 1e-5);
+  EXPECT_LT(*high, 1.0);
+  EXPECT_GT(*high, 1.0 - 1e-5);
+  // The mean of a million uniforms has a standard deviation of about 0.0003.
+  const double mean = std::accumulate(values.begin(), values.end(), 0.0) / values.size();
+  EXPECT_NEAR(mean, 0.5, 0.002);
+}
+
+TEST(DrawWholeTest, StaysInItsRange) {
+  RandomSource source;
+  for (const Range range : kRecordRanges) {
+    for (int i = 0; i < 10'000; ++i) {
+      const int value = drawWhole(source, range.span, range.base);
+      ASSERT_GE(value, range.base);
+      ASSERT_LT(value, range.base + range.span);
+    }
+  }
+}
+
+// Readings as the clock gives them: floats widened to double.
+class ReseedTest : public testing::TestWithParam<float> {
+ protected:
+  double reading() const { return static_cast<double>(GetParam()); }
+};
+
+TEST_P(ReseedTest, SameStateAndReadingGiveTheSameSequence) {
+  RandomSource first;
+  RandomSource second;
+  first.reseed(reading());
+  second.reseed(reading());
+  EXPECT_EQ(take(first, 11), take(second, 11));
+}
+
+TEST_P(ReseedTest, UnchangedReadingAfterDrawsDoesNotRestartTheSequence) {
+  RandomSource source;
+  source.reseed(reading());
+  const std::vector<double> earlier = take(source, 11);
+  source.reseed(reading());
+  EXPECT_NE(take(source, 11), earlier);
+}
+
+TEST_P(ReseedTest, TwoReseedsInARowDoNotCancel) {
+  RandomSource fresh;
+  RandomSource once;
+  once.reseed(reading());
+  RandomSource twice;
+  twice.reseed(reading());
+  twice.reseed(reading());
+  const std::vector<double> sequence = take(twice, 11);
+  EXPECT_NE(sequence, take(fresh, 11));
+  EXPECT_NE(sequence, take(once, 11));
+}
+
+TEST_P(ReseedTest, NeighbouringReadingsGiveDifferentSequences) {
+  RandomSource source;
+  RandomSource neighbour;
+  source.reseed(reading());
+  neighbour.reseed(reading() + 0.01);
+  EXPECT_NE(take(source, 11), take(neighbour, 11));
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, ReseedTest,
+                         testing::Values(0.0f, 0.01f, 43200.5f, 86399.99f));
+
+}  // namespace
+}  // namespace vorlix
