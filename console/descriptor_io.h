@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+namespace vorlix {
+
+/// Writes all of `bytes` to the file descriptor `fd`, carrying on after partial writes and
+/// interruptions by signals, and waiting while a non-blocking descriptor is full. Any other
+/// failure throws FatalError("cannot write output: <reason>").
+void writeAll(int fd, std::string_view bytes);
+
+enum class WaitResult {
+  ready,        // input is waiting, or the other end has hung up
+  timedOut,
+  interrupted,  // a signal arrived first
+};
+
+/// Waits until `fd` has input to read (or has hung up, or failed) or `timeout` has passed,
+/// reading nothing. A negative timeout waits for as long as it takes.
+WaitResult waitForInput(int fd, std::chrono::milliseconds timeout);
+
+/// Waits like waitForInput until the input is ready or `deadline` has passed, waiting again
+/// after every signal unless `onSignal` returns false. Returns whether the input is ready.
+template <typename OnSignal>
+bool waitForInputUntil(int fd, std::chrono::steady_clock::time_point deadline, OnSignal onSignal) {
+  // One poll waits at most this long; a longer wait polls again.
+  constexpr std::chrono::milliseconds longestPoll{1 << 30};
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    switch (waitForInput(fd, std::min(left, longestPoll))) {
+      case WaitResult::ready:
+        return true;
+      case WaitResult::timedOut:
+        break;
+      case WaitResult::interrupted:
+        if (!onSignal()) return false;
+        break;
+    }
+  }
+}
+
+}  // namespace vorlix

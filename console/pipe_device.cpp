@@ -1,0 +1,59 @@
+#include "console/pipe_device.h"
+
+#include "console/descriptor_io.h"
+#include "console/line_editor.h"
+
+namespace vorlix {
+namespace {
+
+// Output is written in pieces of about this size, and whenever the program is about to wait.
+constexpr std::size_t flushSize = 1 << 16;
+
+}  // namespace
+
+PipeDevice::PipeDevice(int input, int output)
+    : input_(input, LineEditor::maxLength), output_(output) {}
+
+std::optional<Key> PipeDevice::readKey(const VirtualScreen&) {
+  if (!lineOpen_) {
+    if (!input_.ready()) flush();
+    std::optional<std::string> line = input_.next();
+    if (!line) return std::nullopt;
+    line_ = std::move(*line);
+    nextKey_ = 0;
+    lineOpen_ = true;
+  }
+  if (nextKey_ < line_.size()) return Key{KeyCode::character, line_[nextKey_++]};
+  lineOpen_ = false;
+  return Key{KeyCode::enter};
+}
+
+void PipeDevice::pause(const VirtualScreen&, std::chrono::milliseconds duration) {
+  if (lineOpen_ || input_.inputWaitingOrEnded()) return;
+  flush();
+  waitForInputUntil(input_.fd(), std::chrono::steady_clock::now() + duration, [] { return true; });
+}
+
+void PipeDevice::screenClearing(const VirtualScreen& screen) {
+  keep(screen);
+  if (pending_.size() >= flushSize) flush();
+}
+
+void PipeDevice::finish(const VirtualScreen& screen) {
+  keep(screen);
+  flush();
+}
+
+void PipeDevice::keep(const VirtualScreen& screen) {
+  if (screen.isBlank()) return;  // a blank screen shows nothing and separates nothing
+  if (keptScreen_) pending_ += '\f';
+  screen.appendText(pending_);
+  keptScreen_ = true;
+}
+
+void PipeDevice::flush() {
+  writeAll(output_, pending_);
+  pending_.clear();
+}
+
+}  // namespace vorlix

@@ -1,0 +1,156 @@
+#include "console/terminal_renderer.h"
+
+#include <algorithm>
+
+namespace vorlix {
+namespace {
+
+// The ANSI colour number of each of the PC palette's first eight colours; 8 to 15 are their
+// bright forms.
+constexpr std::array<int, 8> ansiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int foregroundCode(Colour colour) {
+  const int pc = static_cast<int>(colour) & 0xf;
+  return (pc < 8 ? 30 : 90) + ansiColour[pc & 7];
+}
+
+int backgroundCode(Colour colour) {
+  const int pc = static_cast<int>(colour) & 0xf;
+  return (pc < 8 ? 40 : 100) + ansiColour[pc & 7];
+}
+
+void appendNumber(std::string& out, int number) {
+  if (number >= 10) appendNumber(out, number / 10);
+  out += static_cast<char>('0' + number % 10);
+}
+
+/// CUP: the cursor to a row and column; ESC [ H alone for the home position.
+std::string cursorPosition(int row, int column) {
+  std::string sequence = "\x1b[";
+  if (row != 1 || column != 1) {
+    appendNumber(sequence, row);
+    if (column != 1) {
+      sequence += ';';
+      appendNumber(sequence, column);
+    }
+  }
+  sequence += 'H';
+  return sequence;
+}
+
+/// CUF: the cursor forward by `count` columns.
+std::string cursorForward(int count) {
+  std::string sequence = "\x1b[";
+  if (count != 1) appendNumber(sequence, count);
+  sequence += 'C';
+  return sequence;
+}
+
+}  // namespace
+
+std::string TerminalRenderer::render(const VirtualScreen& screen, TerminalSize size) {
+  std::string out;
+  if (size != size_) {
+    size_ = size;
+    valid_ = false;
+  }
+  visible_ = {std::clamp(size.rows, 0, screenRows), std::clamp(size.columns, 0, screenColumns)};
+  if (!valid_ || screen.clearCount() != clearCount_) {
+    clearTerminal(out);
+    clearCount_ = screen.clearCount();
+  }
+  for (int row = 1; row <= visible_.rows; ++row) {
+    Row& shown = shown_[row - 1];
+    for (int column = 1; column <= visible_.columns; ++column) {
+      const Cell& cell = screen.cell(row, column);
+      if (cell.looksLike(shown[column - 1])) continue;
+      moveTo(out, screen, row, column);
+      writeCell(out, cell);
+      shown[column - 1] = cell;
+    }
+  }
+  if (visible_.rows > 0 && visible_.columns > 0) {
+    moveTo(out, screen, std::min(screen.cursorRow(), visible_.rows),
+           std::min(screen.cursorColumn(), visible_.columns));
+  }
+  return out;
+}
+
+void TerminalRenderer::clearTerminal(std::string& out) {
+  Cell blank;
+  if (penKnown_) blank.foreground = pen_.foreground;
+  usePen(out, blank);
+  out += "\x1b[H\x1b[2J";
+  for (Row& row : shown_) row.fill(blank);
+  row_ = 1;
+  column_ = 1;
+  valid_ = true;
+}
+
+void TerminalRenderer::moveTo(std::string& out, const VirtualScreen& screen, int row, int column) {
+  if (row == row_ && column == column_) return;
+  // Rewriting the cells before `column` costs a byte each, when they can be written as they
+  // stand; the caller has already drawn them, so they show the same again.
+  const auto rewrite = [&](int from) -> std::string {
+    std::string cells;
+    for (int c = from; c < column; ++c) {
+      const Cell& cell = screen.cell(row, c);
+      if (!writableWithPen(cell)) return {};
+      cells += cell.character;
+    }
+    return cells;
+  };
+  const auto forwardFrom = [&](int from) -> std::string {
+    if (column == from) return {};
+    std::string cells = rewrite(from);
+    std::string jump = cursorForward(column - from);
+    return !cells.empty() && cells.size() <= jump.size() ? cells : jump;
+  };
+
+  std::string best = cursorPosition(row, column);
+  const auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (row_ == row && column_ != 0 && column > column_) consider(forwardFrom(column_));
+  if (row_ == row) consider("\r" + forwardFrom(1));
+  if (row_ != 0 && row == row_ + 1) consider("\r\n" + forwardFrom(1));
+  out += best;
+  row_ = row;
+  column_ = column;
+}
+
+void TerminalRenderer::writeCell(std::string& out, const Cell& cell) {
+  if (!writableWithPen(cell)) usePen(out, cell);
+  out += cell.character;
+  if (column_ == size_.columns) {
+    // A character in the terminal's last column leaves the cursor where terminals disagree.
+    row_ = 0;
+    column_ = 0;
+  } else {
+    ++column_;
+  }
+}
+
+void TerminalRenderer::usePen(std::string& out, const Cell& cell) {
+  Cell target = cell;
+  // A blank looks the same in any foreground: keep the current one.
+  if (cell.character == ' ' && penKnown_) target.foreground = pen_.foreground;
+  std::string codes;
+  const auto add = [&codes](int code) {
+    if (!codes.empty()) codes += ';';
+    appendNumber(codes, code);
+  };
+  if (!penKnown_) codes = "0";
+  if (!penKnown_ || target.foreground != pen_.foreground) add(foregroundCode(target.foreground));
+  if (!penKnown_ || target.background != pen_.background) add(backgroundCode(target.background));
+  if (!codes.empty()) out += "\x1b[" + codes + "m";
+  pen_ = target;
+  penKnown_ = true;
+}
+
+bool TerminalRenderer::writableWithPen(const Cell& cell) const {
+  if (!penKnown_ || cell.background != pen_.background) return false;
+  return cell.character == ' ' || cell.foreground == pen_.foreground;
+}
+
+}  // namespace vorlix

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "console/console.h"
+#include "generator/personal_record.h"
+#include "generator/record_generator.h"
+
+namespace vorlix {
+
+/// Draws a fresh record with the given first-name list and shows it in its box, in the colour
+/// the menu left set, with the right border in column 36 whatever the content's length; then
+/// waits at " Press enter. " on row 13.
+void showPersonalInfo(Console& console, RecordGenerator& generator, FirstNameList list);
+
+}  // namespace vorlix
