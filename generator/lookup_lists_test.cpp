@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -59,7 +60,7 @@ Texts entriesOfLength(const Texts& texts, std::size_t length) {
 struct TextListCase {
   const char* name;
   Texts entries;  // Read through the lookup, positions 1 to rows().
-  int rows;
+  int rows;  // The number of rows the list must have.
   std::string_view first;
   std::string_view last;
   std::size_t longest;

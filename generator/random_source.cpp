@@ -63,9 +63,7 @@ std::uint64_t RandomSource::next() {
   return result;
 }
 
-double unitFromBits(std::uint64_t bits) {
-  return static_cast<double>(bits >> 11) * 0x1.0p-53;
-}
+double unitFromBits(std::uint64_t bits) { return static_cast<double>(bits >> 11) * 0x1.0p-53; }
 
 std::int16_t wholeFromUniform(double u, int span, int base) {
   assert(u >= 0.0 && u < 1.0);

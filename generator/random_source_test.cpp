@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace vorlix {
@@ -33,8 +34,8 @@ struct Range {
   int span;
   int base;
 };
-const Range kRecordRanges[] = {{3000, 100}, {100, 1}, {50, 1},  {49, 1},  {901, 99},
-                               {9001, 999}, {28, 1},  {12, 1},  {25, 60}};
+const Range kRecordRanges[] = {{3000, 100}, {100, 1}, {50, 1}, {49, 1}, {901, 99},
+                               {9001, 999}, {28, 1},  {12, 1}, {25, 60}};
 
 TEST(WholeFromUniformTest, EndsOfTheUnitIntervalGiveTheEndsOfTheRange) {
   for (const Range range : kRecordRanges) {
@@ -113,8 +114,10 @@ TEST_P(ReseedTest, NeighbouringReadingsGiveDifferentSequences) {
   EXPECT_NE(take(source, 11), take(neighbour, 11));
 }
 
-INSTANTIATE_TEST_SUITE_P(Readings, ReseedTest,
-                         testing::Values(0.0f, 0.01f, 43200.5f, 86399.99f));
+INSTANTIATE_TEST_SUITE_P(Readings, ReseedTest, testing::Values(0.0f, 0.01f, 43200.5f, 86399.99f),
+                         [](const testing::TestParamInfo<float>& reading) {
+                           return "Hundredths" + std::to_string(std::lround(reading.param * 100.0));
+                         });
 
 }  // namespace
 }  // namespace vorlix

@@ -65,9 +65,8 @@ PersonalRecord RecordGenerator::drawRecord(FirstNameList list) {
   record.cityLine = city.cityLine;
   record.areaCode = city.areaCode;
   record.cardNumber = CardNumberList.at(cardPosition);
-  record.firstName = list == FirstNameList::male
-                         ? MaleFirstNameList.at(firstNamePosition)
-                         : FemaleFirstNameList.at(firstNamePosition);
+  record.firstName = list == FirstNameList::male ? MaleFirstNameList.at(firstNamePosition)
+                                                 : FemaleFirstNameList.at(firstNamePosition);
   return record;
 }
 

@@ -17,8 +17,7 @@ class RecordGenerator {
 
   /// Uses `clock` for the reseed of every record and owns `source` for the
   /// whole of its life. Precondition: `clock` is callable.
-  explicit RecordGenerator(Clock clock = timeOfDaySeconds,
-                           RandomSource source = RandomSource{});
+  explicit RecordGenerator(Clock clock = timeOfDaySeconds, RandomSource source = RandomSource{});
 
   /// Reads the clock once, reseeds, makes eleven draws and returns a new record
   /// whose first name comes from `list`. Every field is set.

@@ -19,9 +19,8 @@ using Texts = std::vector<std::string_view>;
 
 // A test clock that moves on by one hundredth of a second at every read.
 RecordGenerator::Clock successiveHundredths() {
-  return [hundredths = 0]() mutable {
-    return static_cast<float>(hundredths++ % 8'640'000) / 100.0f;
-  };
+  return
+      [hundredths = 0]() mutable { return static_cast<float>(hundredths++ % 8'640'000) / 100.0f; };
 }
 
 template <typename List>

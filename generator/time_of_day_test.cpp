@@ -9,6 +9,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace vorlix {
 namespace {
@@ -19,13 +20,13 @@ TEST(TimeOfDayReadingTest, CountsSecondsSinceMidnightWithHundredths) {
     float reading;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 0.0f},        {0, 0, 0, 1, 0.01f},       {0, 0, 1, 0, 1.0f},
-      {0, 1, 0, 0, 60.0f},       {1, 0, 0, 0, 3600.0f},     {12, 34, 56, 78, 45296.78f},
+      {0, 0, 0, 0, 0.0f},          {0, 0, 0, 1, 0.01f},   {0, 0, 1, 0, 1.0f},
+      {0, 1, 0, 0, 60.0f},         {1, 0, 0, 0, 3600.0f}, {12, 34, 56, 78, 45296.78f},
       {23, 59, 59, 99, 86399.99f},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.hours << ':' << c.minutes << ':' << c.seconds << '.'
-                                    << c.hundredths);
+    SCOPED_TRACE(testing::Message()
+                 << c.hours << ':' << c.minutes << ':' << c.seconds << '.' << c.hundredths);
     EXPECT_EQ(timeOfDayReading(c.hours, c.minutes, c.seconds, c.hundredths), c.reading);
   }
   EXPECT_LT(timeOfDayReading(23, 59, 59, 99), 86400.0f);
@@ -70,17 +71,28 @@ class ScopedTimeZone {
   std::optional<std::string> old_;
 };
 
-TEST(TimeOfDaySecondsTest, FollowsTheLocalTimeZone) {
-  // Five and a half hours east of UTC, in POSIX form so no zone files are needed.
+// Seconds since midnight, five and a half hours east of UTC.
+double secondsIntoTheDayEastOfUtc(std::chrono::system_clock::time_point when) {
+  const double sinceEpoch = std::chrono::duration<double>(when.time_since_epoch()).count();
+  return std::fmod(sinceEpoch + 5.5 * 3600.0, 86400.0);
+}
+
+TEST(TimeOfDaySecondsTest, FollowsTheLocalClockToTheHundredth) {
+  // In POSIX form, so no zone files are needed; the half hour tells it from UTC.
   const ScopedTimeZone zone("VLX-05:30");
-  const double utcSeconds =
-      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
-  const double expected = std::fmod(utcSeconds + 5.5 * 3600.0, 86400.0);
-  const double reading = timeOfDaySeconds();
-  // The two clock reads are close together; allow for a wrap past midnight.
-  const double apart = std::fabs(reading - expected);
-  EXPECT_LT(std::min(apart, 86400.0 - apart), 1.0);
+  int checked = 0;
+  for (int attempt = 0; attempt < 20 && checked < 5; ++attempt) {
+    const double before = secondsIntoTheDayEastOfUtc(std::chrono::system_clock::now());
+    const double reading = timeOfDaySeconds();
+    const double after = secondsIntoTheDayEastOfUtc(std::chrono::system_clock::now());
+    if (after < before) continue;  // Midnight passed between the reads.
+    // The reading drops what is below a hundredth; the float rounds by < 0.004.
+    EXPECT_GE(reading, before - 0.015);
+    EXPECT_LE(reading, after + 0.005);
+    ++checked;
+    std::this_thread::sleep_for(std::chrono::milliseconds(7));
+  }
+  EXPECT_EQ(checked, 5);
 }
 
 }  // namespace
