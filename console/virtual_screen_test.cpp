@@ -107,7 +107,7 @@ TEST(VirtualScreenTest, CellsTakeTheCurrentColoursAndClearingKeepsThem) {
 
 TEST(VirtualScreenTest, OnlyPrintableAsciiIsShown) {
   VirtualScreen screen;
-  screen.writeItem(std::string("a\tb\x1b[31m\x7f\n\xc3\xa9", 11));
+  screen.writeItem(std::string("a\tb\x1b[31m\x7f\n\xc3\xa9", 12));
   EXPECT_EQ(screen.rowText(1), "a b?[31m????");
 }
 
