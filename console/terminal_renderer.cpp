@@ -52,7 +52,7 @@ std::string TerminalRenderer::render(const VirtualScreen& screen, TerminalSize s
   std::string out;
   if (size != size_) {
     size_ = size;
-    valid_ = false;
+    invalidate();
   }
   visible_ = {std::clamp(size.rows, 0, screenRows), std::clamp(size.columns, 0, screenColumns)};
   if (!valid_ || screen.clearCount() != clearCount_) {

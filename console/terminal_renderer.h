@@ -28,9 +28,13 @@ class TerminalRenderer {
   /// The bytes that bring the terminal from what it showed after the last render to `screen`,
   /// ending with the terminal's cursor at the screen's cursor. Empty when nothing changed.
   std::string render(const VirtualScreen& screen, TerminalSize size);
-  /// Forgets what the terminal shows, after a resize or a return from suspension, say: the next
-  /// render clears it and draws everything afresh.
-  void invalidate() { valid_ = false; }
+  /// Forgets what the terminal shows and its colours, after a return from suspension, say: the
+  /// next render sets the colours, clears the terminal and draws everything afresh. A change of
+  /// size does the same by itself.
+  void invalidate() {
+    valid_ = false;
+    penKnown_ = false;
+  }
 
  private:
   using Row = std::array<Cell, screenColumns>;

@@ -1,0 +1,258 @@
+#include "console/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vorlix {
+namespace {
+
+/// Just enough of a VT/xterm terminal to replay what the renderer sends: printable characters
+/// with the deferred wrap of the last column, CR, LF, CUP, CUF, ED 2 and SGR colours. Anything
+/// else is recorded as an error, so a stray byte fails the test.
+class Emulator {
+ public:
+  // A colour that no SGR sequence has set: after a reset, the terminal's own defaults.
+  static constexpr Colour unset = static_cast<Colour>(0xff);
+
+  Emulator(int rows, int columns)
+      : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
+
+  void feed(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char byte = bytes[i];
+      if (byte == '\x1b') {
+        i = sequence(bytes, i);
+      } else if (byte == '\r') {
+        column_ = 1;
+        pendingWrap_ = false;
+      } else if (byte == '\n') {
+        lineFeed();
+      } else if (byte >= ' ' && byte <= '~') {
+        print(byte);
+      } else {
+        errors.push_back("stray byte " + std::to_string(static_cast<unsigned char>(byte)));
+      }
+    }
+  }
+
+  const Cell& cell(int row, int column) const {
+    return cells_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)];
+  }
+  int row() const { return row_; }
+  int column() const { return column_; }
+
+  std::vector<std::string> errors;
+
+ private:
+  std::size_t sequence(const std::string& bytes, std::size_t at) {
+    if (at + 1 >= bytes.size() || bytes[at + 1] != '[') {
+      errors.push_back("not a CSI sequence");
+      return at;
+    }
+    std::vector<int> parameters{0};
+    std::size_t i = at + 2;
+    for (; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c >= '0' && c <= '9') {
+        parameters.back() = parameters.back() * 10 + (c - '0');
+      } else if (c == ';') {
+        parameters.push_back(0);
+      } else {
+        break;
+      }
+    }
+    if (i == bytes.size()) {
+      errors.push_back("unfinished sequence");
+      return i;
+    }
+    const int first = parameters[0];
+    switch (bytes[i]) {
+      case 'H':
+        row_ = std::max(first, 1);
+        column_ = parameters.size() > 1 ? std::max(parameters[1], 1) : 1;
+        pendingWrap_ = false;
+        if (row_ > rows_ || column_ > columns_) errors.push_back("cursor moved off the terminal");
+        break;
+      case 'C':
+        column_ = std::min(column_ + std::max(first, 1), columns_);
+        pendingWrap_ = false;
+        break;
+      case 'J':
+        if (first != 2) errors.push_back("partial erase");
+        for (Cell& cell : cells_) cell = Cell{' ', pen_.foreground, pen_.background};
+        break;
+      case 'm':
+        for (const int code : parameters) sgr(code);
+        break;
+      default:
+        errors.push_back(std::string("unknown sequence final ") + bytes[i]);
+    }
+    return i;
+  }
+
+  void sgr(int code) {
+    // ANSI colour numbers back to the PC palette.
+    static constexpr int pcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    if (code == 0) {
+      pen_.foreground = pen_.background = unset;
+    } else if (code >= 30 && code <= 37) {
+      pen_.foreground = static_cast<Colour>(pcColour[code - 30]);
+    } else if (code >= 90 && code <= 97) {
+      pen_.foreground = static_cast<Colour>(8 + pcColour[code - 90]);
+    } else if (code >= 40 && code <= 47) {
+      pen_.background = static_cast<Colour>(pcColour[code - 40]);
+    } else if (code >= 100 && code <= 107) {
+      pen_.background = static_cast<Colour>(8 + pcColour[code - 100]);
+    } else {
+      errors.push_back("unexpected SGR " + std::to_string(code));
+    }
+  }
+
+  void print(char c) {
+    if (pendingWrap_) {
+      column_ = 1;
+      lineFeed();
+    }
+    cells_[static_cast<std::size_t>((row_ - 1) * columns_ + column_ - 1)] =
+        Cell{c, pen_.foreground, pen_.background};
+    if (column_ == columns_) {
+      pendingWrap_ = true;
+    } else {
+      ++column_;
+    }
+  }
+
+  void lineFeed() {
+    pendingWrap_ = false;
+    if (row_ < rows_) {
+      ++row_;
+    } else {
+      errors.push_back("the terminal scrolled");
+    }
+  }
+
+  int rows_;
+  int columns_;
+  std::vector<Cell> cells_;
+  Cell pen_{' ', unset, unset};
+  int row_ = 1;
+  int column_ = 1;
+  bool pendingWrap_ = false;
+};
+
+/// Checks that the emulated terminal shows the part of `screen` that fits, with the cursor in
+/// place, and that nothing unexpected was sent.
+void expectShows(const Emulator& terminal, const VirtualScreen& screen, TerminalSize size,
+                 const std::string& context) {
+  EXPECT_TRUE(terminal.errors.empty()) << context << ": " << terminal.errors.front();
+  const int rows = std::min(size.rows, screenRows);
+  const int columns = std::min(size.columns, screenColumns);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const Cell& want = screen.cell(row, column);
+      const Cell& got = terminal.cell(row, column);
+      ASSERT_TRUE(got.looksLike(want)) << context << " at " << row << "," << column << ": got '"
+                                       << got.character << "' want '" << want.character << "'";
+    }
+  }
+  EXPECT_EQ(terminal.row(), std::min(screen.cursorRow(), rows)) << context;
+  EXPECT_EQ(terminal.column(), std::min(screen.cursorColumn(), columns)) << context;
+}
+
+TEST(TerminalRendererTest, FirstFrameClearsInExplicitColours) {
+  VirtualScreen screen;
+  TerminalRenderer renderer;
+  EXPECT_EQ(renderer.render(screen, {}), "\x1b[0;37;40m\x1b[H\x1b[2J");
+  EXPECT_EQ(renderer.render(screen, {}), "") << "nothing changed";
+}
+
+TEST(TerminalRendererTest, SendsOnlyWhatChanged) {
+  VirtualScreen screen;
+  TerminalRenderer renderer;
+  renderer.render(screen, {});
+  screen.writeItem("ab");
+  EXPECT_EQ(renderer.render(screen, {}), "ab");
+  screen.setForeground(Colour::red);
+  screen.writeItem("c");
+  EXPECT_EQ(renderer.render(screen, {}), "\x1b[31mc");
+  screen.moveCursor(1, 2);
+  screen.writeItem("B");
+  // Back to column 2 (CR and one column forward); the colour is red already.
+  EXPECT_EQ(renderer.render(screen, {}), "\r\x1b[CB");
+  screen.moveCursor(20, 40);
+  EXPECT_EQ(renderer.render(screen, {}), "\x1b[20;40H");
+}
+
+TEST(TerminalRendererTest, AClearedScreenIsClearedOnceAndDrawnAfresh) {
+  VirtualScreen screen;
+  TerminalRenderer renderer;
+  screen.writeItem("old");
+  renderer.render(screen, {});
+  screen.clear();
+  screen.moveCursor(2, 3);
+  screen.writeItem("new");
+  EXPECT_EQ(renderer.render(screen, {}), "\x1b[H\x1b[2J\r\n  new");
+}
+
+TEST(TerminalRendererTest, ReplaysExactlyOnTerminalsOfEverySize) {
+  const TerminalSize sizes[] = {{25, 80}, {40, 132}, {24, 80}, {10, 30}, {25, 79}, {1, 1}};
+  for (const TerminalSize size : sizes) {
+    const std::string context = std::to_string(size.rows) + "x" + std::to_string(size.columns);
+    std::mt19937 random(1234);
+    const auto pick = [&random](int low, int high) {
+      return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    VirtualScreen screen;
+    TerminalRenderer renderer;
+    Emulator terminal(size.rows, size.columns);
+    for (int frame = 0; frame < 300; ++frame) {
+      const int edits = pick(1, 6);
+      for (int edit = 0; edit < edits; ++edit) {
+        switch (pick(0, 9)) {
+          case 0:
+            screen.clear();
+            break;
+          case 1:
+            screen.scrollUp();
+            break;
+          case 2:
+            screen.newLine();
+            break;
+          default: {
+            screen.moveCursor(pick(1, screenRows), pick(1, screenColumns));
+            screen.setForeground(pick(0, 1) ? Colour::red : static_cast<Colour>(pick(0, 15)));
+            std::string text(static_cast<std::size_t>(pick(0, 90)), ' ');
+            for (char& c : text) c = pick(0, 3) ? static_cast<char>(pick('!', '~')) : ' ';
+            screen.writeItem(text);
+          }
+        }
+      }
+      terminal.feed(renderer.render(screen, size));
+      expectShows(terminal, screen, size, context + " frame " + std::to_string(frame));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(TerminalRendererTest, AResizeOrInvalidateRepaintsEverything) {
+  VirtualScreen screen;
+  screen.setForeground(Colour::red);
+  screen.writeItem("  ------=Your Personal Info.=------");
+  TerminalRenderer renderer;
+  renderer.render(screen, {});
+
+  Emulator small(10, 20);
+  small.feed(renderer.render(screen, {10, 20}));
+  expectShows(small, screen, {10, 20}, "shrunk");
+
+  renderer.invalidate();
+  Emulator fresh(25, 80);  // a terminal whose contents are unknown, as after Ctrl-Z and fg
+  fresh.feed(renderer.render(screen, {}));
+  expectShows(fresh, screen, {}, "invalidated");
+}
+
+}  // namespace
+}  // namespace vorlix
