@@ -186,6 +186,36 @@ TEST(TerminalRendererTest, SendsOnlyWhatChanged) {
   EXPECT_EQ(renderer.render(screen, {}), "\x1b[20;40H");
 }
 
+TEST(TerminalRendererTest, StepsOverUnchangedCellsTheCheapestWay) {
+  const struct {
+    const char* name;
+    Colour middle;  // the colour of the unchanged cell between two changed ones
+    const char* bytes;
+  } cases[] = {
+      // In the colour being written, the unchanged cell is cheaper to write again than to skip.
+      {"same colour: rewritten", Colour::red, "\r\x1b[31mXyZ"},
+      // In another colour, writing it again would change it: the cursor steps over it.
+      {"other colour: skipped", Colour::lightGrey, "\r\x1b[31mX\x1b[CZ"},
+  };
+  for (const auto& c : cases) {
+    VirtualScreen screen;
+    TerminalRenderer renderer;
+    screen.writeItem("x");
+    screen.setForeground(c.middle);
+    screen.writeItem("y");
+    screen.setForeground(Colour::lightGrey);
+    screen.writeItem("z");
+    renderer.render(screen, {});
+    screen.setForeground(Colour::red);
+    screen.moveCursor(1, 1);
+    screen.writeItem("X");
+    screen.moveCursor(1, 3);
+    screen.writeItem("Z");
+    std::string bytes = renderer.render(screen, {});
+    EXPECT_EQ(bytes, c.bytes) << c.name;
+  }
+}
+
 TEST(TerminalRendererTest, AClearedScreenIsClearedOnceAndDrawnAfresh) {
   VirtualScreen screen;
   TerminalRenderer renderer;
@@ -224,7 +254,8 @@ TEST(TerminalRendererTest, ReplaysExactlyOnTerminalsOfEverySize) {
           default: {
             screen.moveCursor(pick(1, screenRows), pick(1, screenColumns));
             screen.setForeground(pick(0, 1) ? Colour::red : static_cast<Colour>(pick(0, 15)));
-            std::string text(static_cast<std::size_t>(pick(0, 90)), ' ');
+            // Short items leave short gaps of unchanged cells between changed ones.
+            std::string text(static_cast<std::size_t>(pick(0, 1) ? pick(1, 4) : pick(0, 90)), ' ');
             for (char& c : text) c = pick(0, 3) ? static_cast<char>(pick('!', '~')) : ' ';
             screen.writeItem(text);
           }
