@@ -31,10 +31,10 @@ constexpr std::array fatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
 // Resets the colours and leaves the cursor on a fresh line for the shell.
 constexpr char resetSequence[] = "\x1b[0m\r\n";
 
-/// Async-signal-safe: puts the terminal modes back and resets the colours. A failure here has
+/// Async-signal-safe: resets the colours and puts the terminal modes back. A failure here has
 /// nowhere to be reported; the default action that follows ends the program either way.
 void restoreFromHandler() {
-  ::tcsetattr(shared.input, TCSANOW, &shared.saved);
+  // The reset goes out first, while output is still sent unchanged.
   const char* next = resetSequence;
   std::size_t left = sizeof resetSequence - 1;
   while (left > 0) {
@@ -44,6 +44,7 @@ void restoreFromHandler() {
     next += written;
     left -= static_cast<std::size_t>(written);
   }
+  ::tcsetattr(shared.input, TCSANOW, &shared.saved);
 }
 
 void setAction(int signal, void (*handler)(int)) {
