@@ -22,7 +22,10 @@ void closeRow(Console& console, int row, std::string_view border = "|") {
 }  // namespace
 
 void showPersonalInfo(Console& console, RecordGenerator& generator, FirstNameList list) {
-  const PersonalRecord record = generator.drawRecord(list);
+  showRecord(console, generator.drawRecord(list));
+}
+
+void showRecord(Console& console, const PersonalRecord& record) {
   console.clearScreen();
   console.printLine("");
   console.printLine(headingRow);

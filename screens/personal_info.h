@@ -11,4 +11,8 @@ namespace vorlix {
 /// waits at " Press enter. " on row 13.
 void showPersonalInfo(Console& console, RecordGenerator& generator, FirstNameList list);
 
+/// The record screen for a record drawn already: clears the screen, writes the box and waits at
+/// its prompt.
+void showRecord(Console& console, const PersonalRecord& record);
+
 }  // namespace vorlix

@@ -1,0 +1,144 @@
+#include "screens/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/scripted_device.h"
+#include "generator/lookup_lists.h"
+
+namespace vorlix {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+/// The menu with `typed` after its prompt, as rows without trailing blanks.
+Rows menuWith(const std::string& typed) {
+  std::string prompt = " Choose. " + typed;
+  prompt.erase(prompt.find_last_not_of(' ') + 1);
+  return {
+      "",
+      "  ----------=Vorlix v3.0=----------",
+      " |                                 |",
+      " | 1. Create fake male info.       |",
+      " | 2. Create fake female info.     |",
+      " | 3. About.                       |",
+      " | 4. Help.                        |",
+      " | 5. Disclaimer.                  |",
+      " | 6. Quit.                        |",
+      " |                                 |",
+      "  ----------=Vorlix v3.0=----------",
+      "",
+      prompt,
+  };
+}
+
+/// A whole run of the menu with what the user types.
+struct MenuRun {
+  explicit MenuRun(std::string_view typed) : device(typed), console(device) {
+    runMainMenu(console, generator);
+    console.finish();
+  }
+  /// The screens the run showed, in order, as text.
+  std::vector<Rows> screens() const {
+    std::vector<Rows> all;
+    for (const VirtualScreen& screen : device.screens) all.push_back(rowsOf(screen));
+    if (device.finished && !device.finished->isBlank()) all.push_back(rowsOf(*device.finished));
+    return all;
+  }
+
+  ScriptedDevice device;
+  Console console;
+  RecordGenerator generator{[] { return 3'600.5F; }};
+};
+
+Rows signOff() {
+  Rows rows(11);
+  rows.push_back(std::string(25, ' ') + "Vorlix v3.0 (C) 2026 Quarle");
+  return rows;
+}
+
+TEST(MainMenuTest, TheMenuInItsColoursAndQuit) {
+  const MenuRun run("6\r");
+  ASSERT_EQ(run.screens(), (std::vector<Rows>{menuWith("6"), signOff()}));
+  Rows colours;
+  for (const std::string& row : menuWith("")) colours.emplace_back(row.size(), '4');
+  colours.back() = std::string(10, '7');  // " Choose. " and the 6 typed after it
+  EXPECT_EQ(coloursOf(run.device.screens[0]), colours);
+}
+
+TEST(MainMenuTest, TheSignOffStandsAloneInGreyForTwoSecondsAndLeavesTheScreenCleared) {
+  const MenuRun run("6\r");
+  const VirtualScreen& signOffScreen = run.device.screens.back();
+  EXPECT_EQ(signOffScreen.rowColours(12).substr(25), std::string(27, '7'));
+  EXPECT_EQ(signOffScreen.cell(12, 26).character, 'V');
+  EXPECT_EQ(run.device.pauses, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(2)}));
+  ASSERT_TRUE(run.device.finished);
+  EXPECT_TRUE(run.device.finished->isBlank());
+  EXPECT_EQ(run.device.finished->foreground(), Colour::lightGrey);
+}
+
+TEST(MainMenuTest, NumbersThatAreNotChoicesDrawTheMenuAgain) {
+  for (const char* typed : {"0", "-3", "7", "100", "2.5", "", "6.5", "1e3"}) {
+    const MenuRun run(std::string(typed) + "\r6\r");
+    EXPECT_EQ(run.screens(), (std::vector<Rows>{menuWith(typed), menuWith("6"), signOff()}))
+        << '"' << typed << '"';
+  }
+}
+
+TEST(MainMenuTest, EachChoiceOpensItsScreenAndComesBackToTheMenu) {
+  const struct {
+    const char* typed;
+    const char* title;  // row 2 of the screen it opens
+  } cases[] = {
+      {"1", "  ------=Your Personal Info.=------"},
+      {"2", "  ------=Your Personal Info.=------"},
+      {"3", "  ----------=Vorlix v3.0=----------"},
+      {"3.0", "  ----------=Vorlix v3.0=----------"},
+      {"4", "  ----------=Vorlix v3.0=----------"},
+      {"5", "  --------------------------=Vorlix v3.0=--------------------------"},
+  };
+  for (const auto& c : cases) {
+    const MenuRun run(std::string(c.typed) + "\r\r6\r");
+    const std::vector<Rows> screens = run.screens();
+    ASSERT_EQ(screens.size(), 4U) << c.typed;
+    EXPECT_EQ(screens[0], menuWith(c.typed));
+    EXPECT_EQ(screens[1][1], c.title) << c.typed;
+    EXPECT_EQ(screens[1].back(), " Press enter.") << c.typed;
+    EXPECT_EQ(screens[2], menuWith("6")) << c.typed;
+  }
+}
+
+TEST(MainMenuTest, ChoicesOneAndTwoPickTheMaleAndTheFemaleList) {
+  const auto firstNameOf = [](const Rows& record) {
+    const std::string row = record[3].substr(3);
+    return row.substr(0, row.find(' '));
+  };
+  const auto inList = [](const auto& list, const std::string& name) {
+    for (int k = 1; k <= list.rows(); ++k) {
+      if (list.at(k) == name) return true;
+    }
+    return false;
+  };
+  // Several records each, so that a name on both lists cannot pass by chance.
+  const MenuRun male("1\r\r1\r\r1\r\r6\r");
+  const MenuRun female("2\r\r2\r\r2\r\r6\r");
+  for (std::size_t i = 1; i <= 5; i += 2) {
+    EXPECT_TRUE(inList(MaleFirstNameList, firstNameOf(male.screens()[i])));
+    EXPECT_TRUE(inList(FemaleFirstNameList, firstNameOf(female.screens()[i])));
+  }
+  EXPECT_NE(male.screens()[1], male.screens()[3]) << "every visit draws a new record";
+}
+
+TEST(MainMenuTest, TheEndOfInputEndsTheRunWithTheScreenAsItStands) {
+  const MenuRun atMenu("");
+  EXPECT_EQ(atMenu.screens(), (std::vector<Rows>{menuWith("")}));
+  const MenuRun atPrompt("4\r");
+  ASSERT_EQ(atPrompt.screens().size(), 2U);
+  EXPECT_EQ(atPrompt.screens()[1].back(), " Press enter.");
+  EXPECT_TRUE(atPrompt.device.pauses.empty());
+}
+
+}  // namespace
+}  // namespace vorlix
