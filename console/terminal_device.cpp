@@ -64,8 +64,14 @@ void TerminalDevice::pause(const VirtualScreen& screen, std::chrono::millisecond
 }
 
 void TerminalDevice::finish(const VirtualScreen& screen) {
-  paint(screen);
-  writeAll(output_, screen.isBlank() ? "\x1b[0m\x1b[H\x1b[2J" : "\x1b[0m\r\n");
+  if (screen.isBlank()) {
+    // One clear in the terminal's own colours shows the blank screen; painting it first in the
+    // program's colours would only be cleared again.
+    writeAll(output_, "\x1b[0m\x1b[H\x1b[2J");
+  } else {
+    paint(screen);
+    writeAll(output_, "\x1b[0m\r\n");
+  }
   finished_ = true;
 }
 

@@ -101,7 +101,7 @@ TEST_F(TerminalDeviceTest, FinishLeavesABlankScreenClearedInTheTerminalsOwnColou
     TerminalDevice device(terminal_.slave(), terminal_.slave());
     device.finish(screen_);
   }
-  EXPECT_EQ(terminal_.output(), "\x1b[0;37;40m\x1b[H\x1b[2J\x1b[0m\x1b[H\x1b[2J");
+  EXPECT_EQ(terminal_.output(), "\x1b[0m\x1b[H\x1b[2J");
 }
 
 TEST_F(TerminalDeviceTest, FinishLeavesOtherScreensStandingAndTheCursorOnAFreshLine) {
