@@ -6,7 +6,7 @@
 namespace vorlix {
 namespace {
 
-constexpr unsigned char kEscape = 0x1B;
+constexpr unsigned char escapeByte = 0x1B;
 
 // A sequence after its ESC: the introducer ('[' or 'O'), any parameter bytes, the final byte.
 struct KnownSequence {
@@ -16,7 +16,7 @@ struct KnownSequence {
 
 // Every form in which current terminals send the keys the line editor uses: xterm and VT
 // (ESC [ D), keypad mode (ESC O D), the VT220 editing keys (ESC [ 1 ~) and rxvt (ESC [ 7 ~).
-constexpr std::array<KnownSequence, 14> kKnownSequences{{
+constexpr std::array<KnownSequence, 14> knownSequences{{
     {"[D", KeyCode::left},
     {"OD", KeyCode::left},
     {"[C", KeyCode::right},
@@ -77,7 +77,7 @@ void KeyDecoder::feedGround(unsigned char byte) {
     return;
   }
   switch (byte) {
-    case kEscape:
+    case escapeByte:
       state_ = State::escape;
       break;
     case '\r':
@@ -143,16 +143,16 @@ void KeyDecoder::feedSs3(unsigned char byte) {
 }
 
 void KeyDecoder::finishSequence(char introducer, unsigned char finalByte) {
-  std::array<char, kMaxHeldBytes + 2> tail{};
+  std::array<char, maxHeldBytes + 2> tail{};
   std::size_t length = 0;
   tail[length++] = introducer;
   for (std::size_t i = 0; i < heldCount_; ++i) tail[length++] = held_[i];
   tail[length++] = static_cast<char>(finalByte);
   const std::string_view received(tail.data(), length);
   const auto known =
-      std::find_if(kKnownSequences.begin(), kKnownSequences.end(),
+      std::find_if(knownSequences.begin(), knownSequences.end(),
                    [received](const KnownSequence& entry) { return entry.tail == received; });
-  if (known != kKnownSequences.end()) keys_.push_back({known->code});
+  if (known != knownSequences.end()) keys_.push_back({known->code});
 }
 
 }  // namespace vorlix

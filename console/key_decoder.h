@@ -62,7 +62,7 @@ class KeyDecoder {
 
   /// Parameter and intermediate bytes held for one CSI sequence; every known key needs at most
   /// one, so a longer run can only be a sequence to ignore.
-  static constexpr std::size_t kMaxHeldBytes = 4;
+  static constexpr std::size_t maxHeldBytes = 4;
 
   /// Enters a CSI or SS3 sequence with nothing held yet.
   void startSequence(State state);
@@ -75,7 +75,7 @@ class KeyDecoder {
   void finishSequence(char introducer, unsigned char finalByte);
 
   State state_ = State::ground;
-  std::array<char, kMaxHeldBytes> held_{};
+  std::array<char, maxHeldBytes> held_{};
   std::size_t heldCount_ = 0;
   bool overlong_ = false;
   std::deque<Key> keys_;

@@ -35,16 +35,16 @@ namespace {
 
 Key character(char c) { return {KeyCode::character, c}; }
 
-constexpr Key kEnter{KeyCode::enter};
-constexpr Key kBackspace{KeyCode::backspace};
-constexpr Key kDel{KeyCode::del};
-constexpr Key kLeft{KeyCode::left};
-constexpr Key kRight{KeyCode::right};
-constexpr Key kHome{KeyCode::home};
-constexpr Key kEnd{KeyCode::end};
-constexpr Key kInsert{KeyCode::insert};
-constexpr Key kEscape{KeyCode::escape};
-constexpr Key kControlD{KeyCode::controlD};
+constexpr Key enterKey{KeyCode::enter};
+constexpr Key backspaceKey{KeyCode::backspace};
+constexpr Key delKey{KeyCode::del};
+constexpr Key leftKey{KeyCode::left};
+constexpr Key rightKey{KeyCode::right};
+constexpr Key homeKey{KeyCode::home};
+constexpr Key endKey{KeyCode::end};
+constexpr Key insertKey{KeyCode::insert};
+constexpr Key escapeKey{KeyCode::escape};
+constexpr Key controlDKey{KeyCode::controlD};
 
 class KeyDecoderTest : public ::testing::Test {
  protected:
@@ -89,11 +89,11 @@ TEST(KeyDecoder, DecodesSingleBytes) {
       {" ", {character(' ')}},
       {"~", {character('~')}},
       {"[", {character('[')}},
-      {"\r", {kEnter}},
-      {"\n", {kEnter}},
-      {"\x7f", {kBackspace}},
-      {"\x08", {kBackspace}},
-      {"\x04", {kControlD}},
+      {"\r", {enterKey}},
+      {"\n", {enterKey}},
+      {"\x7f", {backspaceKey}},
+      {"\x08", {backspaceKey}},
+      {"\x04", {controlDKey}},
   });
 }
 
@@ -110,11 +110,11 @@ TEST(KeyDecoder, IgnoresOtherControlAndNonAsciiBytes) {
 
 TEST(KeyDecoder, DecodesEveryKnownSequence) {
   expectAll({
-      {"\x1b[D", {kLeft}},     {"\x1bOD", {kLeft}},     {"\x1b[C", {kRight}},
-      {"\x1bOC", {kRight}},    {"\x1b[H", {kHome}},     {"\x1bOH", {kHome}},
-      {"\x1b[1~", {kHome}},    {"\x1b[7~", {kHome}},    {"\x1b[F", {kEnd}},
-      {"\x1bOF", {kEnd}},      {"\x1b[4~", {kEnd}},     {"\x1b[8~", {kEnd}},
-      {"\x1b[2~", {kInsert}},  {"\x1b[3~", {kDel}},
+      {"\x1b[D", {leftKey}},     {"\x1bOD", {leftKey}},     {"\x1b[C", {rightKey}},
+      {"\x1bOC", {rightKey}},    {"\x1b[H", {homeKey}},     {"\x1bOH", {homeKey}},
+      {"\x1b[1~", {homeKey}},    {"\x1b[7~", {homeKey}},    {"\x1b[F", {endKey}},
+      {"\x1bOF", {endKey}},      {"\x1b[4~", {endKey}},     {"\x1b[8~", {endKey}},
+      {"\x1b[2~", {insertKey}},  {"\x1b[3~", {delKey}},
   });
 }
 
@@ -136,31 +136,31 @@ TEST(KeyDecoder, SwallowsUnknownSequencesWhole) {
 
 TEST(KeyDecoder, EscFollowedByAnotherByteIsTwoKeys) {
   expectAll({
-      {"\x1bx", {kEscape, character('x')}},
-      {"\x1b\r", {kEscape, kEnter}},
-      {"\x1b\x7f", {kEscape, kBackspace}},
-      {"\x1b\x1b[D", {kEscape, kLeft}},
-      {"\x1b\x01", {kEscape}},
+      {"\x1bx", {escapeKey, character('x')}},
+      {"\x1b\r", {escapeKey, enterKey}},
+      {"\x1b\x7f", {escapeKey, backspaceKey}},
+      {"\x1b\x1b[D", {escapeKey, leftKey}},
+      {"\x1b\x01", {escapeKey}},
   });
 }
 
 TEST(KeyDecoder, AbortedSequenceIsDroppedAndItsBreakingByteDecoded) {
   expectAll({
-      {"\x1b[1\r", {kEnter}},
-      {"\x1b[1\x1b[D", {kLeft}},
+      {"\x1b[1\r", {enterKey}},
+      {"\x1b[1\x1b[D", {leftKey}},
       {"\x1b[\xc3", {}},
-      {"\x1bO\r", {kEnter}},
-      {"\x1bO\x1bOC", {kRight}},
+      {"\x1bO\r", {enterKey}},
+      {"\x1bO\x1bOC", {rightKey}},
   });
 }
 
 TEST(KeyDecoder, DecodesABurstInOrder) {
   expectAll({
       {"ab\x1b[Dc\x1b[3~\x1bOH\x1b[2~z\r",
-       {character('a'), character('b'), kLeft, character('c'), kDel, kHome, kInsert,
-        character('z'), kEnter}},
+       {character('a'), character('b'), leftKey, character('c'), delKey, homeKey, insertKey,
+        character('z'), enterKey}},
       // Bytes held for one sequence must not leak into the next.
-      {"\x1b[1;5C\x1bOD\x1b[4~\x1b[F", {kLeft, kEnd, kEnd}},
+      {"\x1b[1;5C\x1bOD\x1b[4~\x1b[F", {leftKey, endKey, endKey}},
   });
 }
 
@@ -168,8 +168,8 @@ TEST(KeyDecoder, ConsumesAndIgnoresAnOverlongParameterRun) {
   const std::string run(1000, '1');
   expectAll({
       {"\x1b[" + run + "~x", {character('x')}},
-      {"\x1b[" + run + "D\x1b[D", {kLeft}},
-      {"\x1b[" + std::string(1000, ';') + "3~\x1b[3~", {kDel}},
+      {"\x1b[" + run + "D\x1b[D", {leftKey}},
+      {"\x1b[" + std::string(1000, ';') + "3~\x1b[3~", {delKey}},
   });
 }
 
@@ -181,17 +181,17 @@ TEST_F(KeyDecoderTest, LoneEscWaitsForExpire) {
 
   decoder_.expire();
   EXPECT_FALSE(decoder_.awaitingMore());
-  EXPECT_EQ(drain(), std::vector<Key>{kEscape});
+  EXPECT_EQ(drain(), std::vector<Key>{escapeKey});
 
   // The decoder is back to normal afterwards.
-  EXPECT_EQ(feed("\x1b[C"), std::vector<Key>{kRight});
+  EXPECT_EQ(feed("\x1b[C"), std::vector<Key>{rightKey});
 }
 
 TEST_F(KeyDecoderTest, EscEscGivesOneEscAndWaitsOnTheSecond) {
-  EXPECT_EQ(feed("\x1b\x1b"), std::vector<Key>{kEscape});
+  EXPECT_EQ(feed("\x1b\x1b"), std::vector<Key>{escapeKey});
   EXPECT_TRUE(decoder_.awaitingMore());
   decoder_.expire();
-  EXPECT_EQ(drain(), std::vector<Key>{kEscape});
+  EXPECT_EQ(drain(), std::vector<Key>{escapeKey});
 }
 
 TEST_F(KeyDecoderTest, ExpireDropsAHalfReceivedSequence) {

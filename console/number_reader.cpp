@@ -12,30 +12,30 @@ namespace {
 // Exponents and digit counts are clamped to this magnitude while a line is read. It is far
 // beyond the digit count of any line that fits in memory, so adding a clamped exponent to clamped
 // counts neither overflows an int64 nor changes an overflow or underflow decision.
-constexpr std::int64_t kCountLimit = 100'000'000'000'000'000;
+constexpr std::int64_t countLimit = 100'000'000'000'000'000;
 
 // Rounding a decimal to a float depends only on its first 113 significant digits (the most that
 // an exact halfway point between two floats has) and on whether any nonzero digit follows them.
 // Keeping a few more and standing in a single 1 for the rest rounds the same way.
-constexpr std::size_t kKeptDigits = 120;
+constexpr std::size_t keptDigits = 120;
 
 // Decimal exponents, of the first significant digit, outside this range need no conversion:
 // from 10^39 up everything is beyond the largest float (about 3.4e38), and below 10^-46
 // everything is under half the smallest subnormal (about 1.4e-45) and rounds to 0.
-constexpr std::int64_t kLargestConvertedExponent = 38;
-constexpr std::int64_t kSmallestConvertedExponent = -46;
+constexpr std::int64_t largestConvertedExponent = 38;
+constexpr std::int64_t smallestConvertedExponent = -46;
 
 constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool isExponentMarker(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 
 constexpr std::int64_t saturatingIncrement(std::int64_t count) {
-  return count < kCountLimit ? count + 1 : count;
+  return count < countLimit ? count + 1 : count;
 }
 
 constexpr std::int64_t saturatingAppendDigit(std::int64_t value, char digit) {
   const std::int64_t next = value * 10 + (digit - '0');
-  return next < kCountLimit ? next : kCountLimit;
+  return next < countLimit ? next : countLimit;
 }
 
 // Walks the characters of a line, stepping over blanks and tabs.
@@ -69,8 +69,8 @@ class BlankSkippingCursor {
 // A well-formed number, reduced to what the conversion needs.
 struct DecimalNumber {
   bool negative = false;
-  // The significant digits, from the first nonzero one; at most kKeptDigits of them.
-  std::array<char, kKeptDigits> digits{};
+  // The significant digits, from the first nonzero one; at most keptDigits of them.
+  std::array<char, keptDigits> digits{};
   std::size_t digitCount = 0;
   // Whether a nonzero digit followed the kept ones.
   bool droppedNonzero = false;
@@ -125,7 +125,7 @@ class NumberScanner {
     const bool significant = number.digitCount > 0 || digit != '0';
     if (!significant) {
       firstSignificant_ = saturatingIncrement(firstSignificant_);
-    } else if (number.digitCount < kKeptDigits) {
+    } else if (number.digitCount < keptDigits) {
       number.digits[number.digitCount++] = digit;
     } else if (digit != '0') {
       number.droppedNonzero = true;
@@ -153,7 +153,7 @@ class NumberScanner {
 // Rounds a number whose leading exponent lies in the converted range to the nearest float.
 std::variant<float, NumberError> convert(const DecimalNumber& number) {
   // Written as "-d.ddd[1]e-XX": sign, kept digits, the stand-in digit, the exponent.
-  std::array<char, kKeptDigits + 16> text{};
+  std::array<char, keptDigits + 16> text{};
   char* out = text.data();
   if (number.negative) *out++ = '-';
   *out++ = number.digits[0];
@@ -192,8 +192,8 @@ std::variant<float, NumberError> parseNumber(std::string_view line) {
   DecimalNumber number;
   if (!NumberScanner(line).scan(number)) return NumberError::redoFromStart;
   // Zero, and anything too small for a float, reads as a plain 0 whatever its sign.
-  if (number.digitCount == 0 || number.leadingExponent < kSmallestConvertedExponent) return 0.0F;
-  if (number.leadingExponent > kLargestConvertedExponent) return NumberError::overflow;
+  if (number.digitCount == 0 || number.leadingExponent < smallestConvertedExponent) return 0.0F;
+  if (number.leadingExponent > largestConvertedExponent) return NumberError::overflow;
   return convert(number);
 }
 

@@ -9,7 +9,7 @@
 namespace vorlix {
 namespace {
 
-constexpr std::uint64_t kGoldenGamma = 0x9e3779b97f4a7c15;
+constexpr std::uint64_t goldenGamma = 0x9e3779b97f4a7c15;
 
 // The splitmix64 output function: a bijection on 64-bit words with full
 // avalanche, so nearby clock readings give unrelated words.
@@ -23,7 +23,7 @@ constexpr std::uint64_t mix64(std::uint64_t z) {
 constexpr std::array<std::uint64_t, 4> expandSeed(std::uint64_t seed) {
   std::array<std::uint64_t, 4> state{};
   for (std::uint64_t& word : state) {
-    seed += kGoldenGamma;
+    seed += goldenGamma;
     word = mix64(seed);
   }
   return state;
@@ -32,12 +32,12 @@ constexpr std::array<std::uint64_t, 4> expandSeed(std::uint64_t seed) {
 // Reseeding folds in the same expansion of the reading's bits, and folding in a
 // state's own expansion zeroes it. Seeding from the bits of a quiet NaN, which no
 // clock reading is, keeps every reading from zeroing the fresh state.
-constexpr std::uint64_t kInitialSeed = 0x7ff8000000000000;
-constexpr std::array<std::uint64_t, 4> kInitialState = expandSeed(kInitialSeed);
+constexpr std::uint64_t initialSeed = 0x7ff8000000000000;
+constexpr std::array<std::uint64_t, 4> initialState = expandSeed(initialSeed);
 
 }  // namespace
 
-RandomSource::RandomSource() : state_(kInitialState) {}
+RandomSource::RandomSource() : state_(initialState) {}
 
 void RandomSource::reseed(double reading) {
   // XOR-ing the reading's expansion in alone would let a second reseed with the
@@ -46,7 +46,7 @@ void RandomSource::reseed(double reading) {
   const std::array<std::uint64_t, 4> keys = expandSeed(std::bit_cast<std::uint64_t>(reading));
   for (std::size_t i = 0; i < state_.size(); ++i) state_[i] = mix64(state_[i] ^ keys[i]);
   // xoshiro256** stays at zero forever from the all-zero state.
-  if (state_ == std::array<std::uint64_t, 4>{}) state_ = kInitialState;
+  if (state_ == std::array<std::uint64_t, 4>{}) state_ = initialState;
 }
 
 double RandomSource::nextUniform() { return unitFromBits(next()); }

@@ -12,7 +12,7 @@
 namespace vorlix {
 namespace {
 
-constexpr double kLargestUniform = 1.0 - 0x1.0p-53;
+constexpr double largestUniform = 1.0 - 0x1.0p-53;
 
 std::vector<double> take(RandomSource& source, int count) {
   std::vector<double> values(static_cast<std::size_t>(count));
@@ -25,8 +25,8 @@ TEST(UnitFromBitsTest, UsesTheTop53BitsAndStaysBelowOne) {
   EXPECT_EQ(unitFromBits(0x7ff), 0.0);  // The low 11 bits are dropped.
   EXPECT_EQ(unitFromBits(std::uint64_t{1} << 11), 0x1.0p-53);
   EXPECT_EQ(unitFromBits(std::uint64_t{1} << 63), 0.5);
-  EXPECT_EQ(unitFromBits(UINT64_MAX), kLargestUniform);
-  EXPECT_EQ(kLargestUniform, std::nextafter(1.0, 0.0));
+  EXPECT_EQ(unitFromBits(UINT64_MAX), largestUniform);
+  EXPECT_EQ(largestUniform, std::nextafter(1.0, 0.0));
 }
 
 // Every span and base that a record's draws use.
@@ -34,14 +34,14 @@ struct Range {
   int span;
   int base;
 };
-const Range kRecordRanges[] = {{3000, 100}, {100, 1}, {50, 1}, {49, 1}, {901, 99},
+const Range recordRanges[] = {{3000, 100}, {100, 1}, {50, 1}, {49, 1}, {901, 99},
                                {9001, 999}, {28, 1},  {12, 1}, {25, 60}};
 
 TEST(WholeFromUniformTest, EndsOfTheUnitIntervalGiveTheEndsOfTheRange) {
-  for (const Range range : kRecordRanges) {
+  for (const Range range : recordRanges) {
     SCOPED_TRACE(testing::Message() << "span " << range.span << " base " << range.base);
     EXPECT_EQ(wholeFromUniform(0.0, range.span, range.base), range.base);
-    EXPECT_EQ(wholeFromUniform(kLargestUniform, range.span, range.base),
+    EXPECT_EQ(wholeFromUniform(largestUniform, range.span, range.base),
               range.base + range.span - 1);
     EXPECT_EQ(wholeFromUniform(0.5, range.span, range.base), range.base + range.span / 2);
   }
@@ -63,7 +63,7 @@ TEST(RandomSourceTest, NextUniformFillsTheUnitInterval) {
 
 TEST(DrawWholeTest, StaysInItsRange) {
   RandomSource source;
-  for (const Range range : kRecordRanges) {
+  for (const Range range : recordRanges) {
     for (int i = 0; i < 10'000; ++i) {
       const int value = drawWhole(source, range.span, range.base);
       ASSERT_GE(value, range.base);

@@ -14,12 +14,12 @@ struct Range {
   int base;
 };
 
-constexpr Range kHouseNumber{3000, 100};
-constexpr Range kExchange{901, 99};
-constexpr Range kLineNumber{9001, 999};
-constexpr Range kBirthDay{28, 1};  // Every month has day 28.
-constexpr Range kBirthMonth{12, 1};
-constexpr Range kBirthYear{25, 60};
+constexpr Range houseNumberRange{3000, 100};
+constexpr Range exchangeRange{901, 99};
+constexpr Range lineNumberRange{9001, 999};
+constexpr Range birthDayRange{28, 1};  // Every month has day 28.
+constexpr Range birthMonthRange{12, 1};
+constexpr Range birthYearRange{25, 60};
 
 std::int16_t draw(RandomSource& source, Range range) {
   return drawWhole(source, range.span, range.base);
@@ -47,16 +47,16 @@ PersonalRecord RecordGenerator::drawRecord(FirstNameList list) {
 
   // The eleven draws, in this fixed order.
   PersonalRecord record;
-  record.houseNumber = draw(source_, kHouseNumber);
+  record.houseNumber = draw(source_, houseNumberRange);
   const int firstNamePosition = drawPosition(source_, MaleFirstNameList);
   const int surnamePosition = drawPosition(source_, SurnameList);
   const int streetPosition = drawPosition(source_, StreetList);
   const int cityRow = drawPosition(source_, CityList);
-  record.exchange = draw(source_, kExchange);
-  record.lineNumber = draw(source_, kLineNumber);
-  record.birthDay = draw(source_, kBirthDay);
-  record.birthMonth = draw(source_, kBirthMonth);
-  record.birthYear = draw(source_, kBirthYear);
+  record.exchange = draw(source_, exchangeRange);
+  record.lineNumber = draw(source_, lineNumberRange);
+  record.birthDay = draw(source_, birthDayRange);
+  record.birthMonth = draw(source_, birthMonthRange);
+  record.birthYear = draw(source_, birthYearRange);
   const int cardPosition = drawPosition(source_, CardNumberList);
 
   record.surname = SurnameList.at(surnamePosition);

@@ -50,14 +50,14 @@ double chiSquareCritical(int freedom) {
 // other female ones, under the same clock sequence.
 class DrawnRecordsTest : public testing::Test {
  protected:
-  static constexpr int kRecords = 100'000;
+  static constexpr int recordCount = 100'000;
 
   static void SetUpTestSuite() {
     RecordGenerator maleGenerator(successiveHundredths());
     RecordGenerator femaleGenerator(successiveHundredths());
     male_ = new std::vector<PersonalRecord>();
     female_ = new std::vector<PersonalRecord>();
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < recordCount; ++i) {
       male_->push_back(maleGenerator.drawRecord(FirstNameList::male));
       female_->push_back(femaleGenerator.drawRecord(FirstNameList::female));
     }
@@ -132,7 +132,7 @@ TEST_F(DrawnRecordsTest, EveryListPositionIsDrawnEquallyOften) {
     // Each position has the chance 1 / rows, so a text's share is its positions / rows.
     double chiSquare = 0.0;
     for (const auto& [text, count] : positions) {
-      const double expected = static_cast<double>(kRecords) * count / c.entries.size();
+      const double expected = static_cast<double>(recordCount) * count / c.entries.size();
       const double observed = drawn.contains(text) ? drawn.at(text) : 0;
       chiSquare += (observed - expected) * (observed - expected) / expected;
     }
