@@ -1,0 +1,439 @@
+// The program in a real terminal: an 80x25 tmux pane, typed at with send-keys and read back
+// with capture-pane. Every test has a tmux server of its own, so they can run side by side.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/expected_screens.h"
+#include "tests/process.h"
+#include "tests/temp_dir.h"
+#include "tests/tmux.h"
+
+namespace vorlix::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int red = 31;
+constexpr int lightGrey = 37;
+constexpr int black = 40;
+
+// The shell around the program: it notes the terminal modes before and after, the program's pid
+// (the inner shell becomes the program) and its exit status, then runs `$2` and idles so that the
+// pane stays to be read. Ctrl-C and Ctrl-\ go to the whole foreground group, so this shell traps
+// them to live on and report.
+constexpr char wrapperScript[] =
+    "trap : INT QUIT; ulimit -c 0; stty -g >before; "
+    "sh -c 'echo $$ >pid; exec \"$0\"' \"$1\"; rc=$?; "
+    "stty -g >after; echo $rc >status; eval \"$2\"; exec sleep 600";
+
+/// What a screen turned into after a line was entered at the menu.
+enum class Outcome { about, help, disclaimer, menu, refused };
+
+Rows screenFor(Outcome outcome, const std::string& typed) {
+  switch (outcome) {
+    case Outcome::about:
+      return withPrompt(aboutBox(), enterPrompt);
+    case Outcome::help:
+      return withPrompt(helpBox(), enterPrompt);
+    case Outcome::disclaimer:
+      return withPrompt(disclaimerBox(), enterPrompt);
+    case Outcome::menu:
+      return menuScreen();
+    case Outcome::refused:
+      break;
+  }
+  Rows rows = menuScreen(typed);
+  rows.insert(rows.end(), {"", "Redo from start", promptRow(menuPrompt)});
+  return rows;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  /// Starts the program in a fresh pane and waits for its menu. `afterwards` is shell code run
+  /// once the exit status has been noted.
+  void startProgram(const std::string& afterwards = "") {
+    tmux_.emplace(std::vector<std::string>{"/bin/sh", "-c", wrapperScript, "sh", programPath(),
+                                           afterwards},
+                  dir_.path().string());
+    ASSERT_TRUE(tmux_->waitForRows(menuScreen()));
+  }
+
+  /// Waits for a file the shell writes, and returns its contents.
+  std::optional<std::string> waitForFile(const std::string& name,
+                                         milliseconds timeout = defaultWait) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      if (dir_.has(name)) {
+        std::string contents = dir_.read(name);
+        if (!contents.empty() && contents.back() == '\n') return contents;
+      }
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    return std::nullopt;
+  }
+
+  /// The program's exit status as the shell saw it, once it has ended; -1 if it did not.
+  int waitForStatus(milliseconds timeout = defaultWait) {
+    const std::optional<std::string> status = waitForFile("status", timeout);
+    return status ? std::stoi(*status) : -1;
+  }
+
+  /// Checks that the terminal modes after the run are the ones from before it.
+  void expectModesRestored() {
+    const std::optional<std::string> before = waitForFile("before");
+    const std::optional<std::string> after = waitForFile("after");
+    ASSERT_TRUE(before.has_value());
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(*after, *before) << "stty -g differs after the run";
+  }
+
+  /// Checks the colours of rows `first` to `last` (from 1): every visible character in
+  /// `foreground`, not bold, and every cell captured on a black background.
+  void expectColours(int first, int last, int foreground) {
+    const std::vector<StyledRow> rows = tmux_->captureStyled();
+    for (int row = first; row <= last && row <= static_cast<int>(rows.size()); ++row) {
+      const StyledRow& cells = rows[row - 1];
+      for (std::size_t column = 0; column < cells.size(); ++column) {
+        const StyledCell& cell = cells[column];
+        SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(column + 1));
+        EXPECT_EQ(cell.background, black);
+        if (cell.character == ' ') continue;
+        EXPECT_EQ(cell.foreground, foreground) << "'" << cell.character << "'";
+        EXPECT_FALSE(cell.bold);
+      }
+    }
+  }
+
+  void expectCursorAt(int row, int column) {
+    const Pane pane = tmux_->capture();
+    EXPECT_EQ(pane.cursorRow, row);
+    EXPECT_EQ(pane.cursorColumn, column);
+  }
+
+  TempDir dir_;
+  std::optional<Tmux> tmux_;  // declared after dir_, so the server goes first
+};
+
+TEST_F(TerminalTest, MenuIsRedWithALightGreyPrompt) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  expectColours(1, 12, red);
+  expectColours(13, 13, lightGrey);
+  expectCursorAt(13, static_cast<int>(menuPrompt.size()) + 1);
+}
+
+struct RefusedLine {
+  std::string name;
+  std::string typed;
+  Rows reasons;
+};
+
+void PrintTo(const RefusedLine& test, std::ostream* out) { *out << test.name; }
+
+class RefusedLineTest : public TerminalTest, public ::testing::WithParamInterface<RefusedLine> {};
+
+TEST_P(RefusedLineTest, IsAnsweredBelowItAndAskedAgain) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  tmux_->type(GetParam().typed);
+  tmux_->sendKeys({"Enter"});
+  Rows expected = menuScreen(GetParam().typed);
+  expected.push_back("");
+  expected.insert(expected.end(), GetParam().reasons.begin(), GetParam().reasons.end());
+  expected.push_back(promptRow(menuPrompt));
+  ASSERT_TRUE(tmux_->waitForRows(expected));
+  expectColours(1, 12, red);
+  expectColours(13, static_cast<int>(expected.size()), lightGrey);
+  expectCursorAt(static_cast<int>(expected.size()), static_cast<int>(menuPrompt.size()) + 1);
+
+  // The prompt asked again takes a choice as the first one would have.
+  tmux_->sendKeys({"4", "Enter"});
+  EXPECT_TRUE(tmux_->waitForRows(screenFor(Outcome::help, "")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RefusedLineTest,
+    ::testing::Values(RefusedLine{"Word", "abc", {"Redo from start"}},
+                      RefusedLine{"TwoNumbers", "1,2", {"Redo from start"}},
+                      RefusedLine{"Overflow", "1e39", {"Overflow", "Redo from start"}}),
+    [](const auto& test) { return test.param.name; });
+
+// Keys by their tmux names; a plain argument such as "12" types its characters.
+struct LineEdit {
+  std::string name;
+  std::vector<std::string> keys;
+  std::string shown;    // the line as it stands after the keys
+  std::size_t cursor;   // where the cursor stands in it, from 0
+  Outcome outcome;      // what Enter then does with it
+};
+
+void PrintTo(const LineEdit& test, std::ostream* out) { *out << test.name; }
+
+class LineEditorTest : public TerminalTest, public ::testing::WithParamInterface<LineEdit> {};
+
+TEST_P(LineEditorTest, EditsTheLineInPlace) {
+  const LineEdit& edit = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  tmux_->sendKeys(edit.keys);
+  const std::string row = promptRow(menuPrompt, edit.shown);
+  const int column = static_cast<int>(menuPrompt.size() + edit.cursor) + 1;
+  ASSERT_TRUE(tmux_->waitFor("row 13 to read \"" + row + "\", cursor in column " +
+                                 std::to_string(column),
+                             [&](const Pane& pane) {
+                               return pane.rows.size() > 12 && pane.rows[12] == row &&
+                                      pane.cursorRow == 13 && pane.cursorColumn == column;
+                             }));
+  tmux_->sendKeys({"Enter"});
+  EXPECT_TRUE(tmux_->waitForRows(screenFor(edit.outcome, edit.shown)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LineEditorTest,
+    ::testing::Values(
+        LineEdit{"TypingOverwritesByDefault", {"4", "Home", "3"}, "3", 1, Outcome::about},
+        LineEdit{"InsertPushesTheRestAlong", {"12", "Home", "IC", "3"}, "312", 1, Outcome::menu},
+        LineEdit{"InsertedBlankBeforeANumber", {"3", "Home", "IC", "Space"}, " 3", 1,
+                 Outcome::about},
+        LineEdit{"CursorKeyEndsInsert",
+                 {"39", "Home", "IC", "Space", "Right", "Space"},
+                 " 3 ",
+                 3,
+                 Outcome::about},
+        LineEdit{"EscErasesTheLine", {"777", "Escape", "5"}, "5", 1, Outcome::disclaimer},
+        LineEdit{"Backspace", {"5x", "BSpace"}, "5", 1, Outcome::disclaimer},
+        LineEdit{"CtrlHIsBackspace", {"4x", "C-h"}, "4", 1, Outcome::help},
+        LineEdit{"DelRemovesUnderTheCursor", {"35", "Left", "DC"}, "3", 1, Outcome::about},
+        LineEdit{"LeftAndRight", {"34", "Left", "Left", "Right", "BSpace"}, "4", 0,
+                 Outcome::help},
+        LineEdit{"HomeAndEnd", {"45", "Home", "End", "BSpace"}, "4", 1, Outcome::help},
+        LineEdit{"CtrlDOnALineIsIgnored", {"3", "C-d"}, "3", 1, Outcome::about},
+        LineEdit{"EditedIntoAWord", {"3", "Home", "IC", "x"}, "x3", 1, Outcome::refused}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(TerminalTest, RecordScreenThenBackToTheMenu) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  tmux_->sendKeys({"2", "Enter"});
+  ASSERT_TRUE(tmux_->waitFor("a record screen", [](const Pane& pane) {
+    return pane.rows.size() > 12 && pane.rows[12] == promptRow(enterPrompt);
+  }));
+  EXPECT_TRUE(isRecordScreen(tmux_->capture().rows));
+  expectColours(1, 12, red);
+  expectColours(13, 13, lightGrey);
+  expectCursorAt(13, static_cast<int>(enterPrompt.size()) + 1);
+
+  tmux_->sendKeys({"Enter"});
+  EXPECT_TRUE(tmux_->waitForRows(menuScreen()));
+  expectColours(1, 12, red);
+}
+
+struct InformationScreen {
+  std::string name;
+  std::string choice;
+  Rows box;
+};
+
+void PrintTo(const InformationScreen& test, std::ostream* out) { *out << test.name; }
+
+class InformationScreenTest : public TerminalTest,
+                              public ::testing::WithParamInterface<InformationScreen> {};
+
+TEST_P(InformationScreenTest, ShowsItsBoxRefusesAWordAndGoesBack) {
+  const InformationScreen& screen = GetParam();
+  const int promptRowNumber = static_cast<int>(screen.box.size()) + 1;
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  tmux_->sendKeys({screen.choice, "Enter"});
+  ASSERT_TRUE(tmux_->waitForRows(withPrompt(screen.box, enterPrompt)));
+  expectColours(1, promptRowNumber - 1, red);
+  expectColours(promptRowNumber, promptRowNumber, lightGrey);
+  expectCursorAt(promptRowNumber, static_cast<int>(enterPrompt.size()) + 1);
+
+  // The box stays; on Help the answer scrolls it up by a row.
+  tmux_->type("no");
+  tmux_->sendKeys({"Enter"});
+  Rows refused = withPrompt(screen.box, enterPrompt, "no");
+  refused.insert(refused.end(), {"", "Redo from start", promptRow(enterPrompt)});
+  ASSERT_TRUE(tmux_->waitForRows(scrolledToFit(refused)));
+
+  tmux_->sendKeys({"Enter"});
+  EXPECT_TRUE(tmux_->waitForRows(menuScreen()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, InformationScreenTest,
+                         ::testing::Values(InformationScreen{"About", "3", aboutBox()},
+                                           InformationScreen{"Help", "4", helpBox()},
+                                           InformationScreen{"Disclaimer", "5", disclaimerBox()}),
+                         [](const auto& test) { return test.param.name; });
+
+TEST_F(TerminalTest, SignOffPausesThenLeavesACleanScreen) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  tmux_->sendKeys({"6", "Enter"});
+  ASSERT_TRUE(tmux_->waitForRows(signOffScreen()));
+  const Clock::time_point shown = Clock::now();
+  expectColours(signOffRow, signOffRow, lightGrey);
+
+  EXPECT_EQ(waitForStatus(), 0);
+  EXPECT_GE(Clock::now() - shown, milliseconds(1500)) << "the pause was cut short";
+  EXPECT_TRUE(tmux_->waitForRows({}));
+  expectCursorAt(1, 1);
+  expectModesRestored();
+}
+
+TEST_F(TerminalTest, KeyDuringTheSignOffPauseEndsItAndIsLeftForTheShell) {
+  // Once the program has ended, the shell reads a line: the key typed during the pause begins it.
+  ASSERT_NO_FATAL_FAILURE(startProgram("IFS= read -r typed; echo \"$typed\" >typed"));
+  tmux_->sendKeys({"6", "Enter"});
+  ASSERT_TRUE(tmux_->waitForRows(signOffScreen()));
+  const Clock::time_point pressed = Clock::now();
+  tmux_->sendKeys({"x"});
+  EXPECT_EQ(waitForStatus(), 0);
+  EXPECT_LT(Clock::now() - pressed, milliseconds(1000)) << "the key did not end the pause";
+  expectModesRestored();
+
+  tmux_->sendKeys({"Enter"});
+  EXPECT_EQ(waitForFile("typed"), "x\n");
+}
+
+struct Interruption {
+  std::string name;
+  std::string key;   // a key to press, or
+  int signal = 0;    // a signal to send to the program
+  bool duringPause;  // at the sign-off's pause rather than the menu
+  int status;        // as the shell reports it
+};
+
+void PrintTo(const Interruption& test, std::ostream* out) { *out << test.name; }
+
+class InterruptionTest : public TerminalTest,
+                         public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(InterruptionTest, RestoresTheTerminalAndDiesOfTheSignal) {
+  const Interruption& interruption = GetParam();
+  // What the shell writes afterwards shows whether the colours were put back.
+  ASSERT_NO_FATAL_FAILURE(startProgram("echo back-in-the-shell"));
+  if (interruption.duringPause) {
+    tmux_->sendKeys({"6", "Enter"});
+    ASSERT_TRUE(tmux_->waitForRows(signOffScreen()));
+  }
+  if (interruption.signal != 0) {
+    const std::optional<std::string> pid = waitForFile("pid");
+    ASSERT_TRUE(pid.has_value());
+    ASSERT_EQ(::kill(std::stoi(*pid), interruption.signal), 0);
+  } else {
+    tmux_->sendKeys({interruption.key});
+  }
+  EXPECT_EQ(waitForStatus(), interruption.status);
+  expectModesRestored();
+
+  ASSERT_TRUE(tmux_->waitFor("the shell's line", [](const Pane& pane) {
+    for (const std::string& row : pane.rows) {
+      if (row == "back-in-the-shell") return true;
+    }
+    return false;
+  }));
+  for (const StyledRow& row : tmux_->captureStyled()) {
+    std::string text;
+    for (const StyledCell& cell : row) text += cell.character;
+    if (text != "back-in-the-shell") continue;
+    for (const StyledCell& cell : row) {
+      EXPECT_EQ(cell.foreground, 39) << "the colours were not reset";
+      EXPECT_EQ(cell.background, 49) << "the colours were not reset";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, InterruptionTest,
+    ::testing::Values(Interruption{"CtrlC", "C-c", 0, false, 130},
+                      Interruption{"CtrlBackslash", "C-\\", 0, false, 131},
+                      Interruption{"Sigterm", "", SIGTERM, false, 143},
+                      Interruption{"Sighup", "", SIGHUP, false, 129},
+                      Interruption{"CtrlCDuringThePause", "C-c", 0, true, 130},
+                      Interruption{"SigtermDuringThePause", "", SIGTERM, true, 143}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(TerminalTest, CtrlDOnAnEmptyLineEndsTheRunLeavingTheScreen) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  tmux_->sendKeys({"C-d"});
+  EXPECT_EQ(waitForStatus(), 0);
+  EXPECT_TRUE(tmux_->waitForRows(menuScreen()));
+  expectCursorAt(14, 1);
+  expectModesRestored();
+}
+
+TEST_F(TerminalTest, SuspendedByCtrlZAndRepaintedByFg) {
+  // Job control wants an interactive shell in the pane.
+  const std::string prompt = "e2e$";
+  tmux_.emplace(std::vector<std::string>{"/usr/bin/env", "-u", "ENV", "PS1=" + prompt + " ",
+                                         "/bin/sh", "-i"},
+                dir_.path().string());
+  const auto showsPrompt = [&prompt](const Pane& pane) {
+    return pane.cursorRow >= 1 && pane.cursorRow <= static_cast<int>(pane.rows.size()) &&
+           pane.rows[pane.cursorRow - 1].starts_with(prompt);
+  };
+  ASSERT_TRUE(tmux_->waitFor("the shell's prompt", showsPrompt));
+  tmux_->type("stty -g >before");
+  tmux_->sendKeys({"Enter"});
+  ASSERT_TRUE(waitForFile("before").has_value());
+  tmux_->type(programPath());
+  tmux_->sendKeys({"Enter"});
+  ASSERT_TRUE(tmux_->waitForRows(menuScreen()));
+
+  tmux_->sendKeys({"C-z"});
+  ASSERT_TRUE(tmux_->waitFor("the shell's prompt after the stop", showsPrompt));
+  // The shell reads this line only if the terminal is back in its normal modes.
+  tmux_->type("stty -g >suspended");
+  tmux_->sendKeys({"Enter"});
+  const std::optional<std::string> suspended = waitForFile("suspended");
+  ASSERT_TRUE(suspended.has_value()) << "the shell cannot read a line after Ctrl-Z";
+  EXPECT_EQ(suspended, waitForFile("before"));
+
+  tmux_->type("fg");
+  tmux_->sendKeys({"Enter"});
+  ASSERT_TRUE(tmux_->waitForRows(menuScreen()));
+  // Back in raw mode: Home reaches the line editor instead of being echoed.
+  tmux_->sendKeys({"4", "Home", "3"});
+  ASSERT_TRUE(tmux_->waitForRows(menuScreen("3")));
+  tmux_->sendKeys({"Enter"});
+  ASSERT_TRUE(tmux_->waitForRows(screenFor(Outcome::about, "")));
+  tmux_->sendKeys({"Enter"});
+  ASSERT_TRUE(tmux_->waitForRows(menuScreen()));
+  tmux_->sendKeys({"6", "Enter"});
+  ASSERT_TRUE(tmux_->waitFor("the shell's prompt after the run", showsPrompt));
+  tmux_->type("echo $? >status; stty -g >after");
+  tmux_->sendKeys({"Enter"});
+  EXPECT_EQ(waitForStatus(), 0);
+  expectModesRestored();
+}
+
+TEST_F(TerminalTest, ResizeRepaintsWhatFitsAndAllOfItOnceThereIsRoom) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  tmux_->sendKeys({"5", "Enter"});
+  const Rows disclaimer = withPrompt(disclaimerBox(), enterPrompt);
+  ASSERT_TRUE(tmux_->waitForRows(disclaimer));
+
+  // 50x15: the top left of the screen, rows 1 to 15 cut at column 50.
+  constexpr int columns = 50;
+  constexpr int rows = 15;
+  tmux_->resize(columns, rows);
+  Rows visible(disclaimer.begin(), disclaimer.begin() + rows);
+  for (std::string& row : visible) row = promptRow(row.substr(0, columns));
+  ASSERT_TRUE(tmux_->waitForRows(visible));
+
+  tmux_->resize(80, 25);
+  ASSERT_TRUE(tmux_->waitForRows(disclaimer));
+  tmux_->sendKeys({"Enter"});
+  EXPECT_TRUE(tmux_->waitForRows(menuScreen()));
+}
+
+}  // namespace
+}  // namespace vorlix::e2e
