@@ -142,6 +142,17 @@ Rows scrolledToFit(Rows rows) {
   return rows;
 }
 
+std::string transcript(const std::vector<Rows>& screens) {
+  std::string out;
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    if (i > 0) out += '\f';
+    Rows rows = screens[i];
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    for (const std::string& row : rows) out += row + '\n';
+  }
+  return out;
+}
+
 ::testing::AssertionResult isRecordScreen(const Rows& rows) {
   const auto failure = [&rows]() {
     return ::testing::AssertionFailure() << "in this record screen:\n" << describe(rows);

@@ -46,6 +46,10 @@ Rows signOffScreen();
 /// of them on screen: only the last 24 stay.
 Rows scrolledToFit(Rows rows);
 
+/// What the program writes to a pipe for these screens: the rows of each up to its last row that
+/// is not empty, each with a line end, and a form feed between one screen and the next.
+std::string transcript(const std::vector<Rows>& screens);
+
 /// Whether `rows` are a record screen ready for its " Press enter. " (13 rows, then only empty
 /// ones): fixed rows exact, the drawn values by pattern and in range, and the right border of
 /// rows 3 to 10 in column 36 with nothing but blanks between the content and it.

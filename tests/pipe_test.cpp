@@ -21,19 +21,6 @@ using std::chrono::milliseconds;
 constexpr std::size_t screenColumns = 80;
 constexpr std::size_t longestLine = 255;
 
-/// What the program writes for these screens: each row up to the last that is not empty, with
-/// a line end, and form feeds between the screens.
-std::string transcript(const std::vector<Rows>& screens) {
-  std::string out;
-  for (std::size_t i = 0; i < screens.size(); ++i) {
-    if (i > 0) out += '\f';
-    Rows rows = screens[i];
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
-    for (const std::string& row : rows) out += row + '\n';
-  }
-  return out;
-}
-
 /// The output split back into screens and rows.
 std::vector<Rows> splitScreens(const std::string& out) {
   std::vector<Rows> screens(1);
@@ -104,6 +91,17 @@ std::vector<TranscriptCase> transcriptCases() {
     afterFiveRefusals.push_back("Redo from start");
   }
   afterFiveRefusals.push_back(promptRow(menuPrompt));
+  // Enough screens to fill the output buffer several times over.
+  std::string manyVisits;
+  std::vector<Rows> manyScreens;
+  for (int i = 0; i < 300; ++i) {
+    manyVisits += "3\n\n";
+    manyScreens.push_back(menuScreen("3"));
+    manyScreens.push_back(about);
+  }
+  manyVisits += "6\n";
+  manyScreens.push_back(menuScreen("6"));
+  manyScreens.push_back(signOffScreen());
 
   return {
       {"About", "3\n\n6\n", {menuScreen("3"), about, menuScreen("6"), signOffScreen()}},
@@ -137,6 +135,7 @@ std::vector<TranscriptCase> transcriptCases() {
       {"EmptyInput", "", {menuScreen()}},
       {"LastLineWithoutLineEnd", "6", {menuScreen("6"), signOffScreen()}},
       {"CrLfLineEnds", "3\r\n\r\n6\r\n", {menuScreen("3"), about, menuScreen("6"), signOffScreen()}},
+      {"ManyScreens", manyVisits, manyScreens},
       {"RefusalsScrollTheMenuUp", fiveRefusals, {scrolledToFit(afterFiveRefusals)}},
       {"ControlBytesShowAsQuestionMarks",
        "\x1b[2J\x07\t3\n",

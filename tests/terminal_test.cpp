@@ -300,7 +300,40 @@ TEST_F(TerminalTest, KeyDuringTheSignOffPauseEndsItAndIsLeftForTheShell) {
   expectModesRestored();
 
   tmux_->sendKeys({"Enter"});
-  EXPECT_EQ(waitForFile("typed"), "x\n");
+  EXPECT_EQ(waitForFile("typed"), std::string("x\n"));
+}
+
+// Fails at present: the program reads "6", Enter and "x" from the terminal in one go, the "x"
+// that it holds ends the pause, and it is dropped when the program ends, so the shell never
+// sees it. A key that is in the keyboard buffer when the pause begins should stay there.
+TEST_F(TerminalTest, KeyTypedAheadOfTheSignOffEndsThePauseAndIsLeftForTheShell) {
+  ASSERT_NO_FATAL_FAILURE(startProgram("IFS= read -r typed; echo \"$typed\" >typed"));
+  const Clock::time_point pressed = Clock::now();
+  tmux_->sendKeys({"6", "Enter", "x"});
+  EXPECT_EQ(waitForStatus(), 0);
+  EXPECT_LT(Clock::now() - pressed, milliseconds(1000)) << "the key did not end the pause";
+  expectModesRestored();
+
+  tmux_->sendKeys({"Enter"});
+  EXPECT_EQ(waitForFile("typed"), std::string("x\n")) << "the key typed ahead was lost";
+}
+
+TEST_F(TerminalTest, OutputToAFileIsPlainTextAndTheTerminalIsLeftAlone) {
+  // Standard input is the terminal, in its own line mode; Ctrl-D at the start of a line ends it.
+  tmux_.emplace(std::vector<std::string>{"/bin/sh", "-c",
+                                         "stty -g >before; \"$1\" >out; rc=$?; stty -g >after; "
+                                         "echo $rc >status; exec sleep 600",
+                                         "sh", programPath()},
+                dir_.path().string());
+  for (const std::string line : {"3", "", "6"}) {
+    tmux_->type(line);
+    tmux_->sendKeys({"Enter"});
+  }
+  tmux_->sendKeys({"C-d"});
+  EXPECT_EQ(waitForStatus(), 0);
+  expectModesRestored();
+  EXPECT_EQ(dir_.read("out"), transcript({menuScreen("3"), withPrompt(aboutBox(), enterPrompt),
+                                          menuScreen("6"), signOffScreen()}));
 }
 
 struct Interruption {
