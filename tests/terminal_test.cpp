@@ -99,21 +99,27 @@ class TerminalTest : public ::testing::Test {
     EXPECT_EQ(*after, *before) << "stty -g differs after the run";
   }
 
-  /// Checks the colours of rows `first` to `last` (from 1): every visible character in
-  /// `foreground`, not bold, and every cell captured on a black background.
-  void expectColours(int first, int last, int foreground) {
+  /// Whether rows `first` to `last` (from 1) have every visible character in `foreground`, not
+  /// bold, and every captured cell on a black background; tells the first cell that does not.
+  ::testing::AssertionResult coloured(int first, int last, int foreground) {
     const std::vector<StyledRow> rows = tmux_->captureStyled();
     for (int row = first; row <= last && row <= static_cast<int>(rows.size()); ++row) {
       const StyledRow& cells = rows[row - 1];
       for (std::size_t column = 0; column < cells.size(); ++column) {
         const StyledCell& cell = cells[column];
-        SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(column + 1));
-        EXPECT_EQ(cell.background, black);
-        if (cell.character == ' ') continue;
-        EXPECT_EQ(cell.foreground, foreground) << "'" << cell.character << "'";
-        EXPECT_FALSE(cell.bold);
+        const bool visible = cell.character != ' ';
+        if (cell.background == black &&
+            (!visible || (cell.foreground == foreground && !cell.bold))) {
+          continue;
+        }
+        return ::testing::AssertionFailure()
+               << "row " << row << ", column " << column + 1 << " ('" << cell.character
+               << "') has foreground " << cell.foreground << (cell.bold ? " bold" : "")
+               << " on background " << cell.background << "; expected " << foreground << " on "
+               << black;
       }
     }
+    return ::testing::AssertionSuccess();
   }
 
   void expectCursorAt(int row, int column) {
@@ -128,8 +134,8 @@ class TerminalTest : public ::testing::Test {
 
 TEST_F(TerminalTest, MenuIsRedWithALightGreyPrompt) {
   ASSERT_NO_FATAL_FAILURE(startProgram());
-  expectColours(1, 12, red);
-  expectColours(13, 13, lightGrey);
+  EXPECT_TRUE(coloured(1, 12, red));
+  EXPECT_TRUE(coloured(13, 13, lightGrey));
   expectCursorAt(13, static_cast<int>(menuPrompt.size()) + 1);
 }
 
@@ -152,8 +158,8 @@ TEST_P(RefusedLineTest, IsAnsweredBelowItAndAskedAgain) {
   expected.insert(expected.end(), GetParam().reasons.begin(), GetParam().reasons.end());
   expected.push_back(promptRow(menuPrompt));
   ASSERT_TRUE(tmux_->waitForRows(expected));
-  expectColours(1, 12, red);
-  expectColours(13, static_cast<int>(expected.size()), lightGrey);
+  EXPECT_TRUE(coloured(1, 12, red));
+  EXPECT_TRUE(coloured(13, static_cast<int>(expected.size()), lightGrey));
   expectCursorAt(static_cast<int>(expected.size()), static_cast<int>(menuPrompt.size()) + 1);
 
   // The prompt asked again takes a choice as the first one would have.
@@ -217,6 +223,11 @@ INSTANTIATE_TEST_SUITE_P(
                  Outcome::help},
         LineEdit{"HomeAndEnd", {"45", "Home", "End", "BSpace"}, "4", 1, Outcome::help},
         LineEdit{"CtrlDOnALineIsIgnored", {"3", "C-d"}, "3", 1, Outcome::about},
+        LineEdit{"KeysTheEditorDoesNotUseChangeNothing",
+                 {"3", "F1", "F5", "F12", "PPage", "NPage", "Up", "Down", "Tab", "C-a"},
+                 "3",
+                 1,
+                 Outcome::about},
         LineEdit{"EditedIntoAWord", {"3", "Home", "IC", "x"}, "x3", 1, Outcome::refused}),
     [](const auto& test) { return test.param.name; });
 
@@ -227,13 +238,13 @@ TEST_F(TerminalTest, RecordScreenThenBackToTheMenu) {
     return pane.rows.size() > 12 && pane.rows[12] == promptRow(enterPrompt);
   }));
   EXPECT_TRUE(isRecordScreen(tmux_->capture().rows));
-  expectColours(1, 12, red);
-  expectColours(13, 13, lightGrey);
+  EXPECT_TRUE(coloured(1, 12, red));
+  EXPECT_TRUE(coloured(13, 13, lightGrey));
   expectCursorAt(13, static_cast<int>(enterPrompt.size()) + 1);
 
   tmux_->sendKeys({"Enter"});
   EXPECT_TRUE(tmux_->waitForRows(menuScreen()));
-  expectColours(1, 12, red);
+  EXPECT_TRUE(coloured(1, 12, red));
 }
 
 struct InformationScreen {
@@ -253,8 +264,8 @@ TEST_P(InformationScreenTest, ShowsItsBoxRefusesAWordAndGoesBack) {
   ASSERT_NO_FATAL_FAILURE(startProgram());
   tmux_->sendKeys({screen.choice, "Enter"});
   ASSERT_TRUE(tmux_->waitForRows(withPrompt(screen.box, enterPrompt)));
-  expectColours(1, promptRowNumber - 1, red);
-  expectColours(promptRowNumber, promptRowNumber, lightGrey);
+  EXPECT_TRUE(coloured(1, promptRowNumber - 1, red));
+  EXPECT_TRUE(coloured(promptRowNumber, promptRowNumber, lightGrey));
   expectCursorAt(promptRowNumber, static_cast<int>(enterPrompt.size()) + 1);
 
   // The box stays; on Help the answer scrolls it up by a row.
@@ -279,7 +290,7 @@ TEST_F(TerminalTest, SignOffPausesThenLeavesACleanScreen) {
   tmux_->sendKeys({"6", "Enter"});
   ASSERT_TRUE(tmux_->waitForRows(signOffScreen()));
   const Clock::time_point shown = Clock::now();
-  expectColours(signOffRow, signOffRow, lightGrey);
+  EXPECT_TRUE(coloured(signOffRow, signOffRow, lightGrey));
 
   EXPECT_EQ(waitForStatus(), 0);
   EXPECT_GE(Clock::now() - shown, milliseconds(1500)) << "the pause was cut short";
@@ -403,36 +414,50 @@ TEST_F(TerminalTest, CtrlDOnAnEmptyLineEndsTheRunLeavingTheScreen) {
   expectModesRestored();
 }
 
-TEST_F(TerminalTest, SuspendedByCtrlZAndRepaintedByFg) {
-  // Job control wants an interactive shell in the pane.
-  const std::string prompt = "e2e$";
-  tmux_.emplace(std::vector<std::string>{"/usr/bin/env", "-u", "ENV", "PS1=" + prompt + " ",
-                                         "/bin/sh", "-i"},
-                dir_.path().string());
-  const auto showsPrompt = [&prompt](const Pane& pane) {
+// Job control wants an interactive shell in the pane: the program runs under it, is stopped
+// with Ctrl-Z and brought back with fg.
+class SuspendTest : public TerminalTest {
+ protected:
+  static constexpr char prompt[] = "e2e$";
+
+  static bool showsPrompt(const Pane& pane) {
     return pane.cursorRow >= 1 && pane.cursorRow <= static_cast<int>(pane.rows.size()) &&
            pane.rows[pane.cursorRow - 1].starts_with(prompt);
-  };
-  ASSERT_TRUE(tmux_->waitFor("the shell's prompt", showsPrompt));
-  tmux_->type("stty -g >before");
-  tmux_->sendKeys({"Enter"});
-  ASSERT_TRUE(waitForFile("before").has_value());
-  tmux_->type(programPath());
-  tmux_->sendKeys({"Enter"});
-  ASSERT_TRUE(tmux_->waitForRows(menuScreen()));
+  }
 
-  tmux_->sendKeys({"C-z"});
-  ASSERT_TRUE(tmux_->waitFor("the shell's prompt after the stop", showsPrompt));
-  // The shell reads this line only if the terminal is back in its normal modes.
-  tmux_->type("stty -g >suspended");
-  tmux_->sendKeys({"Enter"});
-  const std::optional<std::string> suspended = waitForFile("suspended");
-  ASSERT_TRUE(suspended.has_value()) << "the shell cannot read a line after Ctrl-Z";
-  EXPECT_EQ(suspended, waitForFile("before"));
+  /// Types a command line at the shell's prompt.
+  void enter(const std::string& line) {
+    tmux_->type(line);
+    tmux_->sendKeys({"Enter"});
+  }
 
-  tmux_->type("fg");
-  tmux_->sendKeys({"Enter"});
-  ASSERT_TRUE(tmux_->waitForRows(menuScreen()));
+  /// Runs the program from the shell, stops it at the menu, checks that the shell then has its
+  /// terminal back in the modes it had, and resumes the program with fg.
+  void suspendAndResume() {
+    tmux_.emplace(std::vector<std::string>{"/usr/bin/env", "-u", "ENV",
+                                           std::string("PS1=") + prompt + " ", "/bin/sh", "-i"},
+                  dir_.path().string());
+    ASSERT_TRUE(tmux_->waitFor("the shell's prompt", showsPrompt));
+    enter("stty -g >before");
+    ASSERT_TRUE(waitForFile("before").has_value());
+    enter(programPath());
+    ASSERT_TRUE(tmux_->waitForRows(menuScreen()));
+
+    tmux_->sendKeys({"C-z"});
+    ASSERT_TRUE(tmux_->waitFor("the shell's prompt after the stop", showsPrompt));
+    // The shell reads this line only if the terminal is back in its normal modes.
+    enter("stty -g >suspended");
+    const std::optional<std::string> suspended = waitForFile("suspended");
+    ASSERT_TRUE(suspended.has_value()) << "the shell cannot read a line after Ctrl-Z";
+    EXPECT_EQ(suspended, waitForFile("before"));
+
+    enter("fg");
+    ASSERT_TRUE(tmux_->waitForRows(menuScreen()));
+  }
+};
+
+TEST_F(SuspendTest, FgRepaintsAndTheProgramCarriesOn) {
+  ASSERT_NO_FATAL_FAILURE(suspendAndResume());
   // Back in raw mode: Home reaches the line editor instead of being echoed.
   tmux_->sendKeys({"4", "Home", "3"});
   ASSERT_TRUE(tmux_->waitForRows(menuScreen("3")));
@@ -442,10 +467,18 @@ TEST_F(TerminalTest, SuspendedByCtrlZAndRepaintedByFg) {
   ASSERT_TRUE(tmux_->waitForRows(menuScreen()));
   tmux_->sendKeys({"6", "Enter"});
   ASSERT_TRUE(tmux_->waitFor("the shell's prompt after the run", showsPrompt));
-  tmux_->type("echo $? >status; stty -g >after");
-  tmux_->sendKeys({"Enter"});
+  enter("echo $? >status; stty -g >after");
   EXPECT_EQ(waitForStatus(), 0);
   expectModesRestored();
+}
+
+// Fails at present: the stop resets the terminal's colours, but the repaint after fg takes the
+// colours it last sent as still current and never sends the black background again, so the
+// screen comes back on the terminal's default background (no SGR 40) for the rest of the run.
+TEST_F(SuspendTest, FgRepaintsInTheSameColours) {
+  ASSERT_NO_FATAL_FAILURE(suspendAndResume());
+  EXPECT_TRUE(coloured(1, 12, red));
+  EXPECT_TRUE(coloured(13, 13, lightGrey));
 }
 
 TEST_F(TerminalTest, ResizeRepaintsWhatFitsAndAllOfItOnceThereIsRoom) {
