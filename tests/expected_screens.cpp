@@ -10,11 +10,6 @@ constexpr std::size_t scrollingRows = 24;
 constexpr std::size_t recordRows = 13;
 constexpr std::size_t borderColumn = 36;
 
-std::string trimRight(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 /// One drawn value on a record row: a pattern for the row and the range of each number it
 /// captures, in order.
 struct RecordRow {
@@ -39,8 +34,13 @@ const std::vector<RecordRow>& contentRows() {
 
 }  // namespace
 
+std::string trimmed(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
 std::string promptRow(std::string_view prompt, std::string_view typed) {
-  return trimRight(std::string(prompt) + std::string(typed));
+  return trimmed(std::string(prompt) + std::string(typed));
 }
 
 Rows menuBox() {
@@ -163,7 +163,8 @@ std::string transcript(const std::vector<Rows>& screens) {
   }
   const Rows fixed = {"", std::string(recordHeading), std::string(narrowFrame)};
   for (std::size_t row = 0; row < fixed.size(); ++row) {
-    if (rows[row] != fixed[row]) return failure() << "row " << row + 1 << " is not \"" << fixed[row] << "\"";
+    if (rows[row] != fixed[row])
+      return failure() << "row " << row + 1 << " is not \"" << fixed[row] << "\"";
   }
   const std::vector<RecordRow>& content = contentRows();
   for (std::size_t i = 0; i < content.size(); ++i) {

@@ -25,6 +25,9 @@ inline constexpr std::string_view signOffLine = "Vorlix v3.0 (C) 2026 Quarle";
 inline constexpr int signOffRow = 12;
 inline constexpr int signOffColumn = 26;
 
+/// `text` without its trailing blanks, as a row shows it.
+std::string trimmed(std::string_view text);
+
 /// `prompt` and what was typed after it, as the row shows it: trailing blanks trimmed.
 std::string promptRow(std::string_view prompt, std::string_view typed = "");
 

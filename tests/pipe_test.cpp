@@ -43,7 +43,7 @@ std::vector<Rows> splitScreens(const std::string& out) {
 Rows wrapped(const std::string& text) {
   Rows rows;
   for (std::size_t start = 0; start < text.size(); start += screenColumns) {
-    rows.push_back(promptRow(text.substr(start, screenColumns)));
+    rows.push_back(trimmed(text.substr(start, screenColumns)));
   }
   return rows;
 }
@@ -134,7 +134,9 @@ std::vector<TranscriptCase> transcriptCases() {
       {"EndOfInputAtPressEnter", "4\n", {menuScreen("4"), help}},
       {"EmptyInput", "", {menuScreen()}},
       {"LastLineWithoutLineEnd", "6", {menuScreen("6"), signOffScreen()}},
-      {"CrLfLineEnds", "3\r\n\r\n6\r\n", {menuScreen("3"), about, menuScreen("6"), signOffScreen()}},
+      {"CrLfLineEnds",
+       "3\r\n\r\n6\r\n",
+       {menuScreen("3"), about, menuScreen("6"), signOffScreen()}},
       {"ManyScreens", manyVisits, manyScreens},
       {"RefusalsScrollTheMenuUp", fiveRefusals, {scrolledToFit(afterFiveRefusals)}},
       {"ControlBytesShowAsQuestionMarks",
@@ -212,7 +214,8 @@ std::vector<HostileInput> hostileInputs() {
          return bytes;
        }()},
       {"EscapeSequences",
-       "\x1b[2J\x1b[H3\n\x1b]0;title\x07\n\x1b[31m\x1b[5;5H\n\x9b" "2J\n\x1bP1$r\x1b\\\n"
+       "\x1b[2J\x1b[H3\n\x1b]0;title\x07\n\x1b[31m\x1b[5;5H\n\x9b"
+       "2J\n\x1bP1$r\x1b\\\n"
        "\x1b[3~\x1b[D\x1bOH\n3\n\x1b[?1049h\n\n6\n"},
       {"ControlBytes", std::string("\0\x01\x03\x04\x08\x0b\x0c\x0d\x1a\x1c\x7f\n", 12) +
                            "\x04\n\r\r\r\n\x0c\n\x80\xff\xfe\n"},

@@ -24,6 +24,11 @@ using std::chrono::milliseconds;
 constexpr int red = 31;
 constexpr int lightGrey = 37;
 constexpr int black = 40;
+constexpr int defaultForeground = 39;
+constexpr int defaultBackground = 49;
+constexpr int menuPromptRow = 13;
+constexpr int recordPromptRow = 13;
+constexpr int screenColumns = 80;
 
 // The shell around the program: it notes the terminal modes before and after, the program's pid
 // (the inner shell becomes the program) and its exit status, then runs `$2` and idles so that the
@@ -64,9 +69,9 @@ class TerminalTest : public ::testing::Test {
   /// Starts the program in a fresh pane and waits for its menu. `afterwards` is shell code run
   /// once the exit status has been noted.
   void startProgram(const std::string& afterwards = "") {
-    tmux_.emplace(std::vector<std::string>{"/bin/sh", "-c", wrapperScript, "sh", programPath(),
-                                           afterwards},
-                  dir_.path().string());
+    tmux_.emplace(
+        std::vector<std::string>{"/bin/sh", "-c", wrapperScript, "sh", programPath(), afterwards},
+        dir_.path().string());
     ASSERT_TRUE(tmux_->waitForRows(menuScreen()));
   }
 
@@ -135,8 +140,8 @@ class TerminalTest : public ::testing::Test {
 TEST_F(TerminalTest, MenuIsRedWithALightGreyPrompt) {
   ASSERT_NO_FATAL_FAILURE(startProgram());
   EXPECT_TRUE(coloured(1, 12, red));
-  EXPECT_TRUE(coloured(13, 13, lightGrey));
-  expectCursorAt(13, static_cast<int>(menuPrompt.size()) + 1);
+  EXPECT_TRUE(coloured(menuPromptRow, menuPromptRow, lightGrey));
+  expectCursorAt(menuPromptRow, static_cast<int>(menuPrompt.size()) + 1);
 }
 
 struct RefusedLine {
@@ -159,7 +164,7 @@ TEST_P(RefusedLineTest, IsAnsweredBelowItAndAskedAgain) {
   expected.push_back(promptRow(menuPrompt));
   ASSERT_TRUE(tmux_->waitForRows(expected));
   EXPECT_TRUE(coloured(1, 12, red));
-  EXPECT_TRUE(coloured(13, static_cast<int>(expected.size()), lightGrey));
+  EXPECT_TRUE(coloured(menuPromptRow, static_cast<int>(expected.size()), lightGrey));
   expectCursorAt(static_cast<int>(expected.size()), static_cast<int>(menuPrompt.size()) + 1);
 
   // The prompt asked again takes a choice as the first one would have.
@@ -178,9 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct LineEdit {
   std::string name;
   std::vector<std::string> keys;
-  std::string shown;    // the line as it stands after the keys
-  std::size_t cursor;   // where the cursor stands in it, from 0
-  Outcome outcome;      // what Enter then does with it
+  std::string shown;   // the line as it stands after the keys
+  std::size_t cursor;  // where the cursor stands in it, from 0
+  Outcome outcome;     // what Enter then does with it
 };
 
 void PrintTo(const LineEdit& test, std::ostream* out) { *out << test.name; }
@@ -193,12 +198,12 @@ TEST_P(LineEditorTest, EditsTheLineInPlace) {
   tmux_->sendKeys(edit.keys);
   const std::string row = promptRow(menuPrompt, edit.shown);
   const int column = static_cast<int>(menuPrompt.size() + edit.cursor) + 1;
-  ASSERT_TRUE(tmux_->waitFor("row 13 to read \"" + row + "\", cursor in column " +
-                                 std::to_string(column),
-                             [&](const Pane& pane) {
-                               return pane.rows.size() > 12 && pane.rows[12] == row &&
-                                      pane.cursorRow == 13 && pane.cursorColumn == column;
-                             }));
+  ASSERT_TRUE(tmux_->waitFor(
+      "the prompt row to read \"" + row + "\", cursor in column " + std::to_string(column),
+      [&](const Pane& pane) {
+        return pane.rows.size() >= menuPromptRow && pane.rows[menuPromptRow - 1] == row &&
+               pane.cursorRow == menuPromptRow && pane.cursorColumn == column;
+      }));
   tmux_->sendKeys({"Enter"});
   EXPECT_TRUE(tmux_->waitForRows(screenFor(edit.outcome, edit.shown)));
 }
@@ -208,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineEdit{"TypingOverwritesByDefault", {"4", "Home", "3"}, "3", 1, Outcome::about},
         LineEdit{"InsertPushesTheRestAlong", {"12", "Home", "IC", "3"}, "312", 1, Outcome::menu},
-        LineEdit{"InsertedBlankBeforeANumber", {"3", "Home", "IC", "Space"}, " 3", 1,
-                 Outcome::about},
+        LineEdit{
+            "InsertedBlankBeforeANumber", {"3", "Home", "IC", "Space"}, " 3", 1, Outcome::about},
         LineEdit{"CursorKeyEndsInsert",
                  {"39", "Home", "IC", "Space", "Right", "Space"},
                  " 3 ",
@@ -219,8 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineEdit{"Backspace", {"5x", "BSpace"}, "5", 1, Outcome::disclaimer},
         LineEdit{"CtrlHIsBackspace", {"4x", "C-h"}, "4", 1, Outcome::help},
         LineEdit{"DelRemovesUnderTheCursor", {"35", "Left", "DC"}, "3", 1, Outcome::about},
-        LineEdit{"LeftAndRight", {"34", "Left", "Left", "Right", "BSpace"}, "4", 0,
-                 Outcome::help},
+        LineEdit{"LeftAndRight", {"34", "Left", "Left", "Right", "BSpace"}, "4", 0, Outcome::help},
         LineEdit{"HomeAndEnd", {"45", "Home", "End", "BSpace"}, "4", 1, Outcome::help},
         LineEdit{"CtrlDOnALineIsIgnored", {"3", "C-d"}, "3", 1, Outcome::about},
         LineEdit{"KeysTheEditorDoesNotUseChangeNothing",
@@ -231,16 +235,34 @@ INSTANTIATE_TEST_SUITE_P(
         LineEdit{"EditedIntoAWord", {"3", "Home", "IC", "x"}, "x3", 1, Outcome::refused}),
     [](const auto& test) { return test.param.name; });
 
+TEST_F(TerminalTest, TypedLineStopsAt255Characters) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  // The "6" is the 255th character and still taken; the "7" after it is not.
+  tmux_->type(std::string(254, ' ') + "67");
+  const std::size_t end = menuPrompt.size() + 255;  // the cell after the line, from 0
+  const int row = menuPromptRow + static_cast<int>(end / screenColumns);
+  const int column = static_cast<int>(end % screenColumns) + 1;
+  ASSERT_TRUE(
+      tmux_->waitFor("the 255th character at row " + std::to_string(row), [&](const Pane& pane) {
+        return pane.rows.size() >= static_cast<std::size_t>(row) &&
+               pane.rows[row - 1] == std::string(column - 2, ' ') + "6" && pane.cursorRow == row &&
+               pane.cursorColumn == column;
+      }));
+  tmux_->sendKeys({"Enter"});
+  EXPECT_TRUE(tmux_->waitForRows(signOffScreen()));
+}
+
 TEST_F(TerminalTest, RecordScreenThenBackToTheMenu) {
   ASSERT_NO_FATAL_FAILURE(startProgram());
   tmux_->sendKeys({"2", "Enter"});
   ASSERT_TRUE(tmux_->waitFor("a record screen", [](const Pane& pane) {
-    return pane.rows.size() > 12 && pane.rows[12] == promptRow(enterPrompt);
+    return pane.rows.size() >= recordPromptRow &&
+           pane.rows[recordPromptRow - 1] == promptRow(enterPrompt);
   }));
   EXPECT_TRUE(isRecordScreen(tmux_->capture().rows));
   EXPECT_TRUE(coloured(1, 12, red));
-  EXPECT_TRUE(coloured(13, 13, lightGrey));
-  expectCursorAt(13, static_cast<int>(enterPrompt.size()) + 1);
+  EXPECT_TRUE(coloured(recordPromptRow, recordPromptRow, lightGrey));
+  expectCursorAt(recordPromptRow, static_cast<int>(enterPrompt.size()) + 1);
 
   tmux_->sendKeys({"Enter"});
   EXPECT_TRUE(tmux_->waitForRows(menuScreen()));
@@ -357,8 +379,7 @@ struct Interruption {
 
 void PrintTo(const Interruption& test, std::ostream* out) { *out << test.name; }
 
-class InterruptionTest : public TerminalTest,
-                         public ::testing::WithParamInterface<Interruption> {};
+class InterruptionTest : public TerminalTest, public ::testing::WithParamInterface<Interruption> {};
 
 TEST_P(InterruptionTest, RestoresTheTerminalAndDiesOfTheSignal) {
   const Interruption& interruption = GetParam();
@@ -384,26 +405,29 @@ TEST_P(InterruptionTest, RestoresTheTerminalAndDiesOfTheSignal) {
     }
     return false;
   }));
+  bool found = false;
   for (const StyledRow& row : tmux_->captureStyled()) {
     std::string text;
     for (const StyledCell& cell : row) text += cell.character;
     if (text != "back-in-the-shell") continue;
+    found = true;
     for (const StyledCell& cell : row) {
-      EXPECT_EQ(cell.foreground, 39) << "the colours were not reset";
-      EXPECT_EQ(cell.background, 49) << "the colours were not reset";
+      EXPECT_EQ(cell.foreground, defaultForeground) << "the colours were not reset";
+      EXPECT_EQ(cell.background, defaultBackground) << "the colours were not reset";
     }
   }
+  EXPECT_TRUE(found) << "the shell's line is missing from the coloured capture";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, InterruptionTest,
-    ::testing::Values(Interruption{"CtrlC", "C-c", 0, false, 130},
-                      Interruption{"CtrlBackslash", "C-\\", 0, false, 131},
-                      Interruption{"Sigterm", "", SIGTERM, false, 143},
-                      Interruption{"Sighup", "", SIGHUP, false, 129},
-                      Interruption{"CtrlCDuringThePause", "C-c", 0, true, 130},
-                      Interruption{"SigtermDuringThePause", "", SIGTERM, true, 143}),
-    [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ways, InterruptionTest,
+                         ::testing::Values(Interruption{"CtrlC", "C-c", 0, false, 130},
+                                           Interruption{"CtrlBackslash", "C-\\", 0, false, 131},
+                                           Interruption{"Sigterm", "", SIGTERM, false, 143},
+                                           Interruption{"Sighup", "", SIGHUP, false, 129},
+                                           Interruption{"CtrlCDuringThePause", "C-c", 0, true, 130},
+                                           Interruption{"SigtermDuringThePause", "", SIGTERM, true,
+                                                        143}),
+                         [](const auto& test) { return test.param.name; });
 
 TEST_F(TerminalTest, CtrlDOnAnEmptyLineEndsTheRunLeavingTheScreen) {
   ASSERT_NO_FATAL_FAILURE(startProgram());
@@ -478,7 +502,7 @@ TEST_F(SuspendTest, FgRepaintsAndTheProgramCarriesOn) {
 TEST_F(SuspendTest, FgRepaintsInTheSameColours) {
   ASSERT_NO_FATAL_FAILURE(suspendAndResume());
   EXPECT_TRUE(coloured(1, 12, red));
-  EXPECT_TRUE(coloured(13, 13, lightGrey));
+  EXPECT_TRUE(coloured(menuPromptRow, menuPromptRow, lightGrey));
 }
 
 TEST_F(TerminalTest, ResizeRepaintsWhatFitsAndAllOfItOnceThereIsRoom) {
@@ -492,7 +516,7 @@ TEST_F(TerminalTest, ResizeRepaintsWhatFitsAndAllOfItOnceThereIsRoom) {
   constexpr int rows = 15;
   tmux_->resize(columns, rows);
   Rows visible(disclaimer.begin(), disclaimer.begin() + rows);
-  for (std::string& row : visible) row = promptRow(row.substr(0, columns));
+  for (std::string& row : visible) row = trimmed(row.substr(0, columns));
   ASSERT_TRUE(tmux_->waitForRows(visible));
 
   tmux_->resize(80, 25);

@@ -104,9 +104,12 @@ bool tmuxInstalled() {
 Tmux::Tmux(const std::vector<std::string>& program, const std::string& directory, int columns,
            int rows)
     : socket_(uniqueSocket()) {
-  std::vector<std::string> args = {"new-session", "-d", "-s", session,
-                                   "-x", std::to_string(columns), "-y", std::to_string(rows),
-                                   "-c", directory, "-e", "TERM=tmux-256color"};
+  std::vector<std::string> args = {"new-session", "-d",
+                                   "-s",          session,
+                                   "-x",          std::to_string(columns),
+                                   "-y",          std::to_string(rows),
+                                   "-c",          directory,
+                                   "-e",          "TERM=tmux-256color"};
   args.insert(args.end(), program.begin(), program.end());
   command(args);
   // Keys sent here arrive as whole sequences; no wait is wanted after a lone Esc.
@@ -119,16 +122,28 @@ Tmux::~Tmux() {
   runProcess({"tmux", "-L", socket_, "kill-server"}, options);
 }
 
-std::string Tmux::command(const std::vector<std::string>& args) {
+struct Tmux::Result {
+  bool ok;
+  std::string out;
+  std::string failure;  // what went wrong, when it did
+};
+
+Tmux::Result Tmux::run(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
   argv.insert(argv.end(), args.begin(), args.end());
   RunOptions options;
   options.timeout = commandTimeout;
   const RunResult result = runProcess(argv, options);
-  if (result.status.code != 0) {
-    ADD_FAILURE() << "tmux " << args.front() << " failed (status " << result.status.shellStatus()
-                  << (result.status.timedOut ? ", timed out" : "") << "): " << result.err;
-  }
+  if (result.status.code == 0) return {true, result.out, ""};
+  return {false, result.out,
+          "tmux " + args.front() + " failed (status " +
+              std::to_string(result.status.shellStatus()) +
+              (result.status.timedOut ? ", timed out" : "") + "): " + result.err};
+}
+
+std::string Tmux::command(const std::vector<std::string>& args) {
+  Result result = run(args);
+  if (!result.ok) ADD_FAILURE() << result.failure;
   return result.out;
 }
 
@@ -141,16 +156,17 @@ void Tmux::sendKeys(const std::vector<std::string>& keys) {
 void Tmux::type(const std::string& text) { command({"send-keys", "-t", session, "-l", text}); }
 
 void Tmux::resize(int columns, int rows) {
-  command({"resize-window", "-t", session, "-x", std::to_string(columns), "-y",
-           std::to_string(rows)});
+  command(
+      {"resize-window", "-t", session, "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
 Pane Tmux::capture() {
   // The rows and the cursor come from one command, so they belong to the same moment.
-  const std::string out = command({"capture-pane", "-p", "-t", session, ";", "display-message",
-                                   "-p", "-t", session, "#{cursor_y} #{cursor_x}"});
-  std::vector<std::string> lines = splitLines(out);
+  const Result result = run({"capture-pane", "-p", "-t", session, ";", "display-message", "-p",
+                             "-t", session, "#{cursor_y} #{cursor_x}"});
   Pane pane;
+  if (!result.ok) return pane;
+  std::vector<std::string> lines = splitLines(result.out);
   if (lines.empty()) return pane;
   std::istringstream cursor(lines.back());
   lines.pop_back();
@@ -174,7 +190,8 @@ std::vector<StyledRow> Tmux::captureStyled() {
     if (done(pane)) return ::testing::AssertionSuccess();
     if (Clock::now() >= deadline) {
       return ::testing::AssertionFailure()
-             << "timed out waiting for " << what << "; the pane shows:\n" << describe(pane);
+             << "timed out waiting for " << what << "; the pane shows:\n"
+             << describe(pane);
     }
     std::this_thread::sleep_for(pollInterval);
   }
@@ -196,6 +213,7 @@ std::vector<StyledRow> Tmux::captureStyled() {
 }
 
 std::string describe(const Pane& pane) {
+  if (pane.rows.empty()) return "(nothing: the pane could not be captured)\n";
   return describe(pane.rows) + "cursor at row " + std::to_string(pane.cursorRow) + ", column " +
          std::to_string(pane.cursorColumn) + "\n";
 }

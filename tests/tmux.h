@@ -50,6 +50,7 @@ class Tmux {
   void type(const std::string& text);
   void resize(int columns, int rows);
 
+  /// The pane as it stands; no rows if it cannot be captured (the server has gone, say).
   Pane capture();
   /// The pane's rows with colours, as far as each row holds anything.
   std::vector<StyledRow> captureStyled();
@@ -68,6 +69,10 @@ class Tmux {
   std::string command(const std::vector<std::string>& args);
 
  private:
+  struct Result;
+  /// Runs one tmux command; whether it failed is left to the caller.
+  Result run(const std::vector<std::string>& args);
+
   std::string socket_;
 };
 
