@@ -58,7 +58,10 @@ Rows concat(std::initializer_list<Rows> parts) {
 /// the prompt asked again with `next` typed after it.
 Rows refusal(std::string_view prompt, const std::string& typed, const std::string& next,
              bool overflow = false) {
-  Rows rows = wrapped(std::string(prompt) + typed);
+  const std::string line = std::string(prompt) + typed;
+  Rows rows = wrapped(line);
+  // A line that fills its last row has left the cursor at the start of the next one.
+  if (line.size() % screenColumns == 0) rows.push_back("");
   rows.push_back("");
   if (overflow) rows.push_back("Overflow");
   rows.push_back("Redo from start");
@@ -142,6 +145,10 @@ std::vector<TranscriptCase> transcriptCases() {
       {"ControlBytesShowAsQuestionMarks",
        "\x1b[2J\x07\t3\n",
        {concat({menuBox(), refusal(menuPrompt, "?[2J? 3", "")})}},
+      {"RefusedLineFillingItsRow",
+       std::string(screenColumns - menuPrompt.size(), 'x') + "\n",
+       {concat({menuBox(),
+                refusal(menuPrompt, std::string(screenColumns - menuPrompt.size(), 'x'), "")})}},
       {"LongLineIsCutAt255",
        sevens + "\n6\n",
        {concat({menuBox(), refusal(menuPrompt, cutSevens, "6", true)}), signOffScreen()}},

@@ -227,6 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineEdit{"LeftAndRight", {"34", "Left", "Left", "Right", "BSpace"}, "4", 0, Outcome::help},
         LineEdit{"HomeAndEnd", {"45", "Home", "End", "BSpace"}, "4", 1, Outcome::help},
         LineEdit{"CtrlDOnALineIsIgnored", {"3", "C-d"}, "3", 1, Outcome::about},
+        // With flow control left on, Ctrl-S would stop all output until Ctrl-Q.
+        LineEdit{"CtrlSDoesNotStopTheOutput", {"C-s", "3"}, "3", 1, Outcome::about},
         LineEdit{"KeysTheEditorDoesNotUseChangeNothing",
                  {"3", "F1", "F5", "F12", "PPage", "NPage", "Up", "Down", "Tab", "C-a"},
                  "3",
