@@ -3,7 +3,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -83,10 +82,12 @@ void TerminalDevice::paint(const VirtualScreen& screen) {
 }
 
 void TerminalDevice::readInput() {
-  std::array<unsigned char, 256> bytes;
-  const ssize_t got = ::read(input_, bytes.data(), bytes.size());
+  // One byte at a time: what the program has not yet asked for stays in the terminal's queue,
+  // so a key typed ahead of the end is left for the shell, as a key pressed in the pause is.
+  unsigned char byte = 0;
+  const ssize_t got = ::read(input_, &byte, 1);
   if (got > 0) {
-    for (ssize_t i = 0; i < got; ++i) decoder_.feed(bytes[i]);
+    decoder_.feed(byte);
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
     // The terminal hung up (or is gone): nothing more will be typed.
     inputEnded_ = true;

@@ -29,7 +29,7 @@ class TerminalDevice final : public ConsoleDevice {
  private:
   /// Acts on a resize or a continue, then sends what changed on the screen.
   void paint(const VirtualScreen& screen);
-  /// Reads what the terminal has sent into the decoder; notes when the input has ended.
+  /// Reads the next byte the terminal has sent into the decoder; notes when the input has ended.
   void readInput();
   TerminalSize querySize() const;
 

@@ -71,7 +71,7 @@ TEST_F(TerminalDeviceTest, AKeyEndsThePauseAndStaysToBeRead) {
 TEST_F(TerminalDeviceTest, APauseWithAKeyAlreadyTypedEndsAtOnce) {
   TerminalDevice device(terminal_.slave(), terminal_.slave());
   terminal_.type("ab");
-  EXPECT_EQ(device.readKey(screen_), (Key{KeyCode::character, 'a'}));  // reads "b" too
+  EXPECT_EQ(device.readKey(screen_), (Key{KeyCode::character, 'a'}));  // "b" is still queued
   const auto start = steady_clock::now();
   device.pause(screen_, std::chrono::seconds(5));
   EXPECT_LT(steady_clock::now() - start, milliseconds(500));

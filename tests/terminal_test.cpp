@@ -338,9 +338,7 @@ TEST_F(TerminalTest, KeyDuringTheSignOffPauseEndsItAndIsLeftForTheShell) {
   EXPECT_EQ(waitForFile("typed"), std::string("x\n"));
 }
 
-// Fails at present: the program reads "6", Enter and "x" from the terminal in one go, the "x"
-// that it holds ends the pause, and it is dropped when the program ends, so the shell never
-// sees it. A key that is in the keyboard buffer when the pause begins should stay there.
+// A key that is waiting when the pause begins ends it, and stays for whoever reads next.
 TEST_F(TerminalTest, KeyTypedAheadOfTheSignOffEndsThePauseAndIsLeftForTheShell) {
   ASSERT_NO_FATAL_FAILURE(startProgram("IFS= read -r typed; echo \"$typed\" >typed"));
   const Clock::time_point pressed = Clock::now();
@@ -498,9 +496,7 @@ TEST_F(SuspendTest, FgRepaintsAndTheProgramCarriesOn) {
   expectModesRestored();
 }
 
-// Fails at present: the stop resets the terminal's colours, but the repaint after fg takes the
-// colours it last sent as still current and never sends the black background again, so the
-// screen comes back on the terminal's default background (no SGR 40) for the rest of the run.
+// The stop resets the terminal's colours; the repaint after fg must send them all again.
 TEST_F(SuspendTest, FgRepaintsInTheSameColours) {
   ASSERT_NO_FATAL_FAILURE(suspendAndResume());
   EXPECT_TRUE(coloured(1, 12, red));
