@@ -94,8 +94,10 @@ class VirtualScreen {
  private:
   using Row = std::array<Cell, screenColumns>;
 
-  /// Makes cells_ hold the true contents of `row` up to `column`, then marks it as written.
-  Cell& materialise(int row, int column);
+  /// The cells of `row` from column `first` to `last`, for the caller to overwrite every one of
+  /// them: the cells before `first` are made to hold the row's true contents and the row is
+  /// marked as written up to `last`.
+  Cell* cellsToWrite(int row, int first, int last);
   /// The columns of `row` up to its last visible character.
   int trimmedLength(int row) const;
 
