@@ -21,8 +21,10 @@ enum class Colour : std::uint8_t {
   white = 15,
 };
 
-/// One character cell: a printable ASCII character in a colour pair.
-struct Cell {
+/// One character cell: a printable ASCII character in a colour pair. Padded to four bytes, so
+/// that a cell is written with one aligned store and a run of them in vector stores: three-byte
+/// cells, stored in pieces, made a piped run of 10,000 identities take a sixth longer.
+struct alignas(4) Cell {
   char character = ' ';
   Colour foreground = Colour::lightGrey;
   Colour background = Colour::black;
