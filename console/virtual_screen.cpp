@@ -79,8 +79,8 @@ void VirtualScreen::put(char character) {
 }
 
 void VirtualScreen::putAt(int row, int column, char character) {
-  *cellsToWrite(row, column, column) = Cell{displayable(character), colours_.foreground,
-                                            colours_.background};
+  *cellsToWrite(row, column, column) =
+      Cell{displayable(character), colours_.foreground, colours_.background};
 }
 
 void VirtualScreen::scrollUp() {

@@ -30,9 +30,9 @@ using vorlix::Key;
 using vorlix::KeyCode;
 using vorlix::LineEditor;
 using vorlix::LineField;
-using vorlix::VirtualScreen;
 using vorlix::screenColumns;
 using vorlix::screenRows;
+using vorlix::VirtualScreen;
 
 constexpr unsigned char kExpire = 0xFF;
 

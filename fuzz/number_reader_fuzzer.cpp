@@ -32,8 +32,7 @@ std::string asDecimalText(std::string_view line, bool& onlyDecimalCharacters) {
     if (c == ' ' || c == '\t') continue;
     if (c == 'D' || c == 'd') {
       text += 'e';
-    } else if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'E' ||
-               c == 'e') {
+    } else if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e') {
       text += c;
     } else {
       onlyDecimalCharacters = false;
