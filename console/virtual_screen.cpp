@@ -37,7 +37,27 @@ void VirtualScreen::moveCursor(int row, int column) {
 void VirtualScreen::writeItem(std::string_view text) {
   const auto restOfRow = static_cast<std::size_t>(screenColumns - cursorColumn_ + 1);
   if (text.size() > restOfRow && cursorColumn_ != 1) newLine();
-  for (const char character : text) put(character);
+  // As put() for each character, but a row's worth at a time. Every character the program
+  // shows comes through here, and a put() per character was most of the time of a piped run:
+  // each one blanked its cell before overwriting it, and copied the blank and the colours byte
+  // by byte, as a store to a char member may change them. Here the blanks go only before the
+  // run, and each cell is written whole from local copies.
+  while (!text.empty()) {
+    const auto room = static_cast<std::size_t>(screenColumns - cursorColumn_ + 1);
+    const std::size_t count = std::min(text.size(), room);
+    const int lastColumn = cursorColumn_ + static_cast<int>(count) - 1;
+    Cell* const cells = cellsToWrite(cursorRow_, cursorColumn_, lastColumn);
+    const Cell pen = colours_;
+    for (std::size_t i = 0; i < count; ++i) {
+      cells[i] = Cell{displayable(text[i]), pen.foreground, pen.background};
+    }
+    text.remove_prefix(count);
+    if (lastColumn == screenColumns) {
+      newLine();
+    } else {
+      cursorColumn_ = lastColumn + 1;
+    }
+  }
 }
 
 void VirtualScreen::newLine() {
@@ -59,9 +79,8 @@ void VirtualScreen::put(char character) {
 }
 
 void VirtualScreen::putAt(int row, int column, char character) {
-  Cell& cell = materialise(row, column);
-  cell = colours_;
-  cell.character = displayable(character);
+  *cellsToWrite(row, column, column) =
+      Cell{displayable(character), colours_.foreground, colours_.background};
 }
 
 void VirtualScreen::scrollUp() {
@@ -72,14 +91,15 @@ void VirtualScreen::scrollUp() {
   blank_[scrollingRows - 1] = colours_;
 }
 
-Cell& VirtualScreen::materialise(int row, int column) {
-  assert(row >= 1 && row <= screenRows && column >= 1 && column <= screenColumns);
+Cell* VirtualScreen::cellsToWrite(int row, int first, int last) {
+  assert(row >= 1 && row <= screenRows && 1 <= first && first <= last && last <= screenColumns);
   const int r = row - 1;
-  if (column > extent_[r]) {
-    std::fill(cells_[r].begin() + extent_[r], cells_[r].begin() + column, blank_[r]);
-    extent_[r] = column;
+  if (first > extent_[r] + 1) {
+    const Cell blank = blank_[r];
+    std::fill(cells_[r].begin() + extent_[r], cells_[r].begin() + first - 1, blank);
   }
-  return cells_[r][column - 1];
+  extent_[r] = std::max(extent_[r], last);
+  return &cells_[r][first - 1];
 }
 
 int VirtualScreen::trimmedLength(int row) const {
@@ -121,14 +141,25 @@ std::string VirtualScreen::text() const {
 }
 
 void VirtualScreen::appendText(std::string& out) const {
-  int lastRow = screenRows;  // the last row that is not empty
-  while (lastRow > 0 && trimmedLength(lastRow) == 0) --lastRow;
+  std::array<int, screenRows> lengths{};
+  int lastRow = 0;  // the last row that is not empty
+  std::size_t size = 0;
+  for (int row = 1; row <= screenRows; ++row) {
+    lengths[row - 1] = trimmedLength(row);
+    if (lengths[row - 1] > 0) lastRow = row;
+    size += static_cast<std::size_t>(lengths[row - 1]) + 1;
+  }
+  // Sized once and written through a plain pointer: appending a char at a time checked and
+  // stored the string's size after every character, which cost a piped run a third of its time.
+  const std::size_t start = out.size();
+  out.resize(start + size);
+  char* text = out.data() + start;
   for (int row = 1; row <= lastRow; ++row) {
     const Row& cells = cells_[row - 1];
-    const int length = trimmedLength(row);
-    for (int c = 0; c < length; ++c) out += cells[c].character;
-    out += '\n';
+    for (int c = 0; c < lengths[row - 1]; ++c) *text++ = cells[c].character;
+    *text++ = '\n';
   }
+  out.resize(static_cast<std::size_t>(text - out.data()));
 }
 
 }  // namespace vorlix

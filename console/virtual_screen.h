@@ -21,8 +21,10 @@ enum class Colour : std::uint8_t {
   white = 15,
 };
 
-/// One character cell: a printable ASCII character in a colour pair.
-struct Cell {
+/// One character cell: a printable ASCII character in a colour pair. Padded to four bytes, so
+/// that a cell is written with one aligned store and a run of them in vector stores: three-byte
+/// cells, stored in pieces, made a piped run of 10,000 identities take a sixth longer.
+struct alignas(4) Cell {
   char character = ' ';
   Colour foreground = Colour::lightGrey;
   Colour background = Colour::black;
@@ -94,8 +96,10 @@ class VirtualScreen {
  private:
   using Row = std::array<Cell, screenColumns>;
 
-  /// Makes cells_ hold the true contents of `row` up to `column`, then marks it as written.
-  Cell& materialise(int row, int column);
+  /// The cells of `row` from column `first` to `last`, for the caller to overwrite every one of
+  /// them: the cells before `first` are made to hold the row's true contents and the row is
+  /// marked as written up to `last`.
+  Cell* cellsToWrite(int row, int first, int last);
   /// The columns of `row` up to its last visible character.
   int trimmedLength(int row) const;
 
