@@ -112,8 +112,13 @@ void TerminalRenderer::moveTo(std::string& out, const VirtualScreen& screen, int
     if (candidate.size() < best.size()) best = std::move(candidate);
   };
   if (row_ == row && column_ != 0 && column > column_) consider(forwardFrom(column_));
-  if (row_ == row) consider("\r" + forwardFrom(1));
-  if (row_ != 0 && row == row_ + 1) consider("\r\n" + forwardFrom(1));
+  const auto fromColumnOne = [&](std::string_view start) {
+    std::string candidate(start);
+    candidate += forwardFrom(1);
+    return candidate;
+  };
+  if (row_ == row) consider(fromColumnOne("\r"));
+  if (row_ != 0 && row == row_ + 1) consider(fromColumnOne("\r\n"));
   out += best;
   row_ = row;
   column_ = column;

@@ -37,11 +37,9 @@ void VirtualScreen::moveCursor(int row, int column) {
 void VirtualScreen::writeItem(std::string_view text) {
   const auto restOfRow = static_cast<std::size_t>(screenColumns - cursorColumn_ + 1);
   if (text.size() > restOfRow && cursorColumn_ != 1) newLine();
-  // As put() for each character, but a row's worth at a time. Every character the program
-  // shows comes through here, and a put() per character was most of the time of a piped run:
-  // each one blanked its cell before overwriting it, and copied the blank and the colours byte
-  // by byte, as a store to a char member may change them. Here the blanks go only before the
-  // run, and each cell is written whole from local copies.
+  // A row's worth of cells at a time, each written whole: every character the program shows
+  // comes through here, and a character at a time (blanking each cell, then storing its parts)
+  // was most of the time of a piped run.
   while (!text.empty()) {
     const auto room = static_cast<std::size_t>(screenColumns - cursorColumn_ + 1);
     const std::size_t count = std::min(text.size(), room);
@@ -66,15 +64,6 @@ void VirtualScreen::newLine() {
     ++cursorRow_;
   } else if (cursorRow_ == scrollingRows) {
     scrollUp();
-  }
-}
-
-void VirtualScreen::put(char character) {
-  putAt(cursorRow_, cursorColumn_, character);
-  if (cursorColumn_ == screenColumns) {
-    newLine();
-  } else {
-    ++cursorColumn_;
   }
 }
 

@@ -57,15 +57,15 @@ class VirtualScreen {
   /// Places the cursor. Precondition: 1 <= row <= screenRows, 1 <= column <= screenColumns.
   void moveCursor(int row, int column);
   /// Writes one output item at the cursor, starting a new row first if it does not fit in the
-  /// rest of this one and the cursor is not in column 1. The cursor stays after its last character.
+  /// rest of this one and the cursor is not in column 1. The cursor stays after its last
+  /// character, running on to the next row after column 80. Anything but printable ASCII is
+  /// shown as '?', a tab as a blank.
   void writeItem(std::string_view text);
   /// Moves the cursor to column 1 of the next row, scrolling rows 1 to 24 from row 24. On row 25,
   /// which never scrolls, the cursor goes back to its column 1.
   void newLine();
-  /// Writes `character` at the cursor and advances it, running on to the next row after column 80.
-  /// Anything but printable ASCII is shown as '?', a tab as a blank.
-  void put(char character);
-  /// Writes `character` at a cell without moving the cursor, in the current colours.
+  /// Writes `character` at a cell without moving the cursor, in the current colours, shown as
+  /// writeItem shows it.
   void putAt(int row, int column, char character);
   /// Scrolls rows 1 to 24 up by one; row 24 becomes blank in the current colours.
   void scrollUp();

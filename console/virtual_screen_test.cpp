@@ -73,8 +73,7 @@ TEST(VirtualScreenTest, TextRunningPastRow24Scrolls) {
   EXPECT_EQ(screen.rowText(24), "abcdef");
   EXPECT_EQ(screen.rowText(1), "");  // "top" scrolled away
   screen.moveCursor(24, 79);
-  screen.put('y');
-  screen.put('z');  // column 80: the cursor runs on, scrolling again
+  screen.writeItem("yz");  // ends in column 80: the cursor runs on, scrolling again
   EXPECT_EQ(screen.cursorRow(), 24);
   EXPECT_EQ(screen.cursorColumn(), 1);
   EXPECT_EQ(screen.rowText(23), "abcdef" + repeat(' ', 72) + "yz");
