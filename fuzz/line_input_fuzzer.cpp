@@ -34,7 +34,7 @@ using vorlix::screenColumns;
 using vorlix::screenRows;
 using vorlix::VirtualScreen;
 
-constexpr unsigned char kExpire = 0xFF;
+constexpr unsigned char expireByte = 0xFF;
 
 bool isPrintable(char c) { return c >= ' ' && c <= '~'; }
 
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<TypedLine> line(std::in_place, screen);
 
   for (std::size_t i = 2; i < size; ++i) {
-    if (data[i] == kExpire) {
+    if (data[i] == expireByte) {
       decoder.expire();
       FUZZ_CHECK(!decoder.awaitingMore());
     } else {
