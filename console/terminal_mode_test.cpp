@@ -81,6 +81,9 @@ TEST_F(TerminalModeTest, CtrlZStopsWithTheTerminalRestoredAndContinuesRaw) {
   const termios before = terminal_.modes();
   const pid_t child = ::fork();
   if (child == 0) {
+    // A process group of its own, with its parent outside it: the kernel discards a stop signal
+    // sent to an orphaned group, as the tests' own group is when run without job control.
+    ::setpgid(0, 0);
     TerminalMode mode(terminal_.slave(), terminal_.slave());
     ::raise(SIGTSTP);
     // Continued: raw mode comes back when the owner asks, and only once.
