@@ -1,3 +1,4 @@
+#include "generator/list_texts.h"
 #include "generator/lookup_lists.h"
 
 #include <gmock/gmock.h>
@@ -18,27 +19,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAreArray;
-using Texts = std::vector<std::string_view>;
-
-// Every entry, read through the lookup by position, in list order.
-template <int Rows>
-Texts textsOf(const LookupList<std::string_view, Rows>& list) {
-  Texts texts;
-  for (int k = 1; k <= list.rows(); ++k) texts.push_back(list.at(k));
-  return texts;
-}
-
-Texts cityLines() {
-  Texts texts;
-  for (int k = 1; k <= CityList.rows(); ++k) texts.push_back(CityList.at(k).cityLine);
-  return texts;
-}
-
-Texts areaCodes() {
-  Texts texts;
-  for (int k = 1; k <= CityList.rows(); ++k) texts.push_back(CityList.at(k).areaCode);
-  return texts;
-}
 
 // The texts that stand at more than one position, with their positions.
 std::map<std::string_view, std::vector<int>> repeatsOf(const Texts& texts) {
@@ -79,9 +59,9 @@ std::vector<TextListCase> textListCases() {
        {"Stephanie", "Katherine", "Christina", "Guinevere"}, 3, {}},
       {"StreetList", textsOf(StreetList), 50, "First St.", "South 52nd St.", 17,
        {"Pleasant View Dr."}, 7, {"Oak St.", "Elm St."}},
-      {"CityList cityLine", cityLines(), 49, "Seattle, WA 98109", "Stowe, VT 05672", 24,
+      {"CityList cityLine", cityTexts(&CityRow::cityLine), 49, "Seattle, WA 98109", "Stowe, VT 05672", 24,
        {"New Gloucester, ME 04260"}, 15, {}},
-      {"CityList areaCode", areaCodes(), 49, "(206)", "(802)", 5, {}, 5, {}},
+      {"CityList areaCode", cityTexts(&CityRow::areaCode), 49, "(206)", "(802)", 5, {}, 5, {}},
   };
 }
 
@@ -117,13 +97,13 @@ TEST(LookupListsTest, RepeatedTextsStandAtEachOfTheirPositions) {
         {{"Kevin", {25, 83}}, {"Dale", {35, 96}}, {"Paul", {64, 100}}}}},
       {"FemaleFirstNameList", {textsOf(FemaleFirstNameList), {}}},
       {"StreetList", {textsOf(StreetList), {}}},
-      {"CityList cityLine", {cityLines(), {}}},
+      {"CityList cityLine", {cityTexts(&CityRow::cityLine), {}}},
   };
   for (const auto& [name, list] : cases) {
     SCOPED_TRACE(name);
     EXPECT_EQ(repeatsOf(list.first), list.second);
   }
-  EXPECT_THAT(repeatsOf(areaCodes())["(206)"], ElementsAre(1, 3, 15));
+  EXPECT_THAT(repeatsOf(cityTexts(&CityRow::areaCode))["(206)"], ElementsAre(1, 3, 15));
 }
 
 TEST(LookupListsTest, TextEntriesArePrintableWithoutOuterBlanks) {

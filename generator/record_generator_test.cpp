@@ -10,30 +10,17 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/list_texts.h"
 #include "generator/lookup_lists.h"
 
 namespace vorlix {
 namespace {
 
-using Texts = std::vector<std::string_view>;
 
 // A test clock that moves on by one hundredth of a second at every read.
 RecordGenerator::Clock successiveHundredths() {
   return
       [hundredths = 0]() mutable { return static_cast<float>(hundredths++ % 8'640'000) / 100.0f; };
-}
-
-template <typename List>
-Texts textsOf(const List& list) {
-  Texts texts;
-  for (int k = 1; k <= list.rows(); ++k) texts.push_back(list.at(k));
-  return texts;
-}
-
-Texts cityLines() {
-  Texts texts;
-  for (int k = 1; k <= CityList.rows(); ++k) texts.push_back(CityList.at(k).cityLine);
-  return texts;
 }
 
 // The 0.1% critical value of chi-square with `freedom` degrees of freedom, by the
@@ -112,7 +99,7 @@ std::vector<TextFieldCase> textFieldCases() {
       {"firstName female", &PersonalRecord::firstName, textsOf(FemaleFirstNameList), true},
       {"surname", &PersonalRecord::surname, textsOf(SurnameList), false},
       {"street", &PersonalRecord::street, textsOf(StreetList), false},
-      {"cityLine", &PersonalRecord::cityLine, cityLines(), false},
+      {"cityLine", &PersonalRecord::cityLine, cityTexts(&CityRow::cityLine), false},
       {"cardNumber", &PersonalRecord::cardNumber, textsOf(CardNumberList), false},
   };
 }
