@@ -16,7 +16,6 @@
 namespace vorlix {
 namespace {
 
-
 // A test clock that moves on by one hundredth of a second at every read.
 RecordGenerator::Clock successiveHundredths() {
   return

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/scripted_device.h"
+#include "tests/expected_screens.h"
 
 namespace vorlix {
 namespace {
@@ -27,66 +28,9 @@ Shown show(void (*screen)(Console&), Colour before) {
   return {rowsOf(device.screens.back()), coloursOf(device.screens.back())};
 }
 
-const Rows aboutRows = {
-    "",
-    "  ----------=Vorlix v3.0=----------",
-    " |                                 |",
-    " | Vorlix v3.0 - About             |",
-    " |                                 |",
-    " | By Tamsin and Owen Quarle.      |",
-    " | Released 22 December 2026.      |",
-    " | Copyright (C) 2026 Quarle.      |",
-    " |                                 |",
-    "  ----------=Vorlix v3.0=----------",
-    "",
-    " Press enter.",
-};
-
-const Rows helpRows = {
-    "",
-    "  ----------=Vorlix v3.0=----------",
-    " |                                 |",
-    " | Vorlix v3.0 - Help              |",
-    " |                                 |",
-    " | If you couldn't figure it out:  |",
-    " |                                 |",
-    " | To create fake personal info,   |",
-    " | choose option 1 from the main   |",
-    " | menu if you're male, or option  |",
-    " | 2 if you're female. The fake    |",
-    " | personal info can be used in    |",
-    " | place of real  personal info    |",
-    " | where personal info is required.|",
-    " | If you can't figure out where   |",
-    " | you would use this, or why you  |",
-    " | would use this, then don't      |",
-    " | bother using it.                |",
-    " |                                 |",
-    "  ----------=Vorlix v3.0=----------",
-    "",
-    " Press enter.",
-};
-
-const Rows disclaimerRows = {
-    "",
-    "  --------------------------=Vorlix v3.0=--------------------------",
-    " |                                                                 |",
-    " | Vorlix v3.0 - Disclaimer                                        |",
-    " |                                                                 |",
-    " | THIS IS A DISCLAIMER OF LIABILITY RELATING TO YOUR USE OF THIS  |",
-    " | SOFTWARE.  THIS PROGRAM IS DISTRIBUTED 'AS IS', WITHOUT ANY     |",
-    " | IMPLIED OR EXPRESS WARRANTY AS TO ITS PERFORMANCE OR AS TO THE  |",
-    " | RESULTS THAT MAY BE OBTAINED BY ITS USE.  TAMSIN AND OWEN       |",
-    " | QUARLE ARE NOT LIABLE FOR DIRECT, INDIRECT OR INCIDENTAL DAMAGES|",
-    " | FROM ANY DEFECT, MALFUNCTION, INABLILITY OR OMISSION IN THE     |",
-    " | SOFTWARE OR MANUAL OR OTHER RELATED ITEMS AND PROCESSES,        |",
-    " | INCLUDING BUT NOT LIMITED TO SERVICE, LOSS OF BUSINESS,         |",
-    " | ANTICIPATED PROFIT, OR OTHER CONSEQUENTIAL DAMAGES.             |",
-    " |                                                                 |",
-    "  --------------------------=Vorlix v3.0=--------------------------",
-    "",
-    " Press enter.",
-};
+const Rows aboutRows = e2e::withPrompt(e2e::aboutBox(), e2e::enterPrompt);
+const Rows helpRows = e2e::withPrompt(e2e::helpBox(), e2e::enterPrompt);
+const Rows disclaimerRows = e2e::withPrompt(e2e::disclaimerBox(), e2e::enterPrompt);
 
 /// Every row but the prompt in `box`, the prompt in light grey.
 Rows expectedColours(const Rows& rows, char box) {

@@ -7,32 +7,12 @@
 
 #include "console/scripted_device.h"
 #include "generator/lookup_lists.h"
+#include "tests/expected_screens.h"
 
 namespace vorlix {
 namespace {
 
 using Rows = std::vector<std::string>;
-
-/// The menu with `typed` after its prompt, as rows without trailing blanks.
-Rows menuWith(const std::string& typed) {
-  std::string prompt = " Choose. " + typed;
-  prompt.erase(prompt.find_last_not_of(' ') + 1);
-  return {
-      "",
-      "  ----------=Vorlix v3.0=----------",
-      " |                                 |",
-      " | 1. Create fake male info.       |",
-      " | 2. Create fake female info.     |",
-      " | 3. About.                       |",
-      " | 4. Help.                        |",
-      " | 5. Disclaimer.                  |",
-      " | 6. Quit.                        |",
-      " |                                 |",
-      "  ----------=Vorlix v3.0=----------",
-      "",
-      prompt,
-  };
-}
 
 /// A whole run of the menu with what the user types.
 struct MenuRun {
@@ -53,17 +33,11 @@ struct MenuRun {
   RecordGenerator generator{[] { return 3'600.5F; }};
 };
 
-Rows signOff() {
-  Rows rows(11);
-  rows.push_back(std::string(25, ' ') + "Vorlix v3.0 (C) 2026 Quarle");
-  return rows;
-}
-
 TEST(MainMenuTest, TheMenuInItsColoursAndQuit) {
   const MenuRun run("6\r");
-  ASSERT_EQ(run.screens(), (std::vector<Rows>{menuWith("6"), signOff()}));
+  ASSERT_EQ(run.screens(), (std::vector<Rows>{e2e::menuScreen("6"), e2e::signOffScreen()}));
   Rows colours;
-  for (const std::string& row : menuWith("")) colours.emplace_back(row.size(), '4');
+  for (const std::string& row : e2e::menuScreen("")) colours.emplace_back(row.size(), '4');
   colours.back() = std::string(10, '7');  // " Choose. " and the 6 typed after it
   EXPECT_EQ(coloursOf(run.device.screens[0]), colours);
 }
@@ -82,7 +56,7 @@ TEST(MainMenuTest, TheSignOffStandsAloneInGreyForTwoSecondsAndLeavesTheScreenCle
 TEST(MainMenuTest, NumbersThatAreNotChoicesDrawTheMenuAgain) {
   for (const char* typed : {"0", "-3", "7", "100", "2.5", "", "6.5", "1e3"}) {
     const MenuRun run(std::string(typed) + "\r6\r");
-    EXPECT_EQ(run.screens(), (std::vector<Rows>{menuWith(typed), menuWith("6"), signOff()}))
+    EXPECT_EQ(run.screens(), (std::vector<Rows>{e2e::menuScreen(typed), e2e::menuScreen("6"), e2e::signOffScreen()}))
         << '"' << typed << '"';
   }
 }
@@ -103,10 +77,10 @@ TEST(MainMenuTest, EachChoiceOpensItsScreenAndComesBackToTheMenu) {
     const MenuRun run(std::string(c.typed) + "\r\r6\r");
     const std::vector<Rows> screens = run.screens();
     ASSERT_EQ(screens.size(), 4U) << c.typed;
-    EXPECT_EQ(screens[0], menuWith(c.typed));
+    EXPECT_EQ(screens[0], e2e::menuScreen(c.typed));
     EXPECT_EQ(screens[1][1], c.title) << c.typed;
     EXPECT_EQ(screens[1].back(), " Press enter.") << c.typed;
-    EXPECT_EQ(screens[2], menuWith("6")) << c.typed;
+    EXPECT_EQ(screens[2], e2e::menuScreen("6")) << c.typed;
   }
 }
 
@@ -133,7 +107,7 @@ TEST(MainMenuTest, ChoicesOneAndTwoPickTheMaleAndTheFemaleList) {
 
 TEST(MainMenuTest, TheEndOfInputEndsTheRunWithTheScreenAsItStands) {
   const MenuRun atMenu("");
-  EXPECT_EQ(atMenu.screens(), (std::vector<Rows>{menuWith("")}));
+  EXPECT_EQ(atMenu.screens(), (std::vector<Rows>{e2e::menuScreen("")}));
   const MenuRun atPrompt("4\r");
   ASSERT_EQ(atPrompt.screens().size(), 2U);
   EXPECT_EQ(atPrompt.screens()[1].back(), " Press enter.");
