@@ -1,24 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string_view>
 
 #include "console/console_device.h"
+#include "console/errors.h"
 #include "console/virtual_screen.h"
 
 namespace vorlix {
-
-/// Thrown by Console::readNumber when the input has ended (a pipe ran dry, the terminal hung up,
-/// Ctrl-D on an empty line). It unwinds the screens back to the program's entry, which then ends
-/// the run normally.
-struct InputEnded {};
-
-/// An error that ends the program: its message goes to stderr and the exit status is non-zero.
-class FatalError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 /// The text screen and keyboard services that every screen of the program uses. All output goes
 /// to the virtual screen; the device shows it and supplies the typed keys.

@@ -57,8 +57,7 @@ TEST(ConsoleTest, ARefusedLineIsAskedForAgain) {
 TEST(ConsoleTest, OverflowIsSaidBeforeRedoFromStart) {
   const Reading reading = readAt13("1e39\r1\r");
   EXPECT_EQ(reading.value, 1.0F);
-  EXPECT_EQ(reading.rows,
-            (Rows{" Choose. 1e39", "", "Overflow", "Redo from start", " Choose. 1"}));
+  EXPECT_EQ(reading.rows, (Rows{" Choose. 1e39", "", "Overflow", "Redo from start", " Choose. 1"}));
 }
 
 TEST(ConsoleTest, RefusalsScrollAtTheBottomOfTheScreen) {
@@ -79,8 +78,14 @@ TEST(ConsoleTest, RefusalsScrollAtTheBottomOfTheScreen) {
 
 TEST(ConsoleTest, EditedLinesAreWhatIsRead) {
   // 12, Home, Ins, 3 gives 312; Esc erases what went before.
-  EXPECT_EQ(readAt13("12\x1b[1~\x1b[2~" "3\r").value, 312.0F);
-  EXPECT_EQ(readAt13("99\x1b" "5\r").value, 5.0F);
+  EXPECT_EQ(readAt13("12\x1b[1~\x1b[2~"
+                     "3\r")
+                .value,
+            312.0F);
+  EXPECT_EQ(readAt13("99\x1b"
+                     "5\r")
+                .value,
+            5.0F);
   const Reading erased = readAt13("1234\x7f\x7f\r");
   EXPECT_EQ(erased.value, 12.0F);
   EXPECT_EQ(erased.rows, (Rows{" Choose. 12"}));
@@ -96,9 +101,7 @@ TEST(ConsoleTest, TheInputEndingThrowsInputEnded) {
 TEST(ConsoleTest, MoveCursorOutsideTheScreenIsAnIllegalFunctionCall) {
   ScriptedDevice device;
   Console console(device);
-  const struct {
-    int row, column;
-  } outside[] = {{0, 1}, {26, 1}, {1, 0}, {1, 81}, {-5, -5}};
+  const struct { int row, column; } outside[] = {{0, 1}, {26, 1}, {1, 0}, {1, 81}, {-5, -5}};
   for (const auto& at : outside) {
     try {
       console.moveCursor(at.row, at.column);
@@ -140,9 +143,8 @@ TEST(ConsoleTest, PauseSecondsWaitsOnTheDevice) {
   Console console(device);
   console.pauseSeconds(2);
   console.pauseSeconds(-1);
-  EXPECT_EQ(device.pauses,
-            (std::vector<std::chrono::milliseconds>{std::chrono::seconds(2),
-                                                    std::chrono::milliseconds(0)}));
+  EXPECT_EQ(device.pauses, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(2),
+                                                                   std::chrono::milliseconds(0)}));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/console.h"
+#include "console/errors.h"
 
 namespace vorlix {
 

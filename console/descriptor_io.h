@@ -11,7 +11,7 @@ namespace vorlix {
 void writeAll(int fd, std::string_view bytes);
 
 enum class WaitResult {
-  ready,        // input is waiting, or the other end has hung up
+  ready,  // input is waiting, or the other end has hung up
   timedOut,
   interrupted,  // a signal arrived first
 };

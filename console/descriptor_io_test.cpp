@@ -38,8 +38,8 @@ TEST(WriteAllTest, WritesEverythingThroughAPipeThatFillsUp) {
 TEST(WriteAllTest, FailuresAreFatalAndNamed) {
   const Descriptor full(::open("/dev/full", O_WRONLY));
   const Descriptor readOnly = memoryFile();
-  const Descriptor readOnlyView(::open(("/proc/self/fd/" + std::to_string(readOnly.get())).c_str(),
-                                       O_RDONLY));
+  const Descriptor readOnlyView(
+      ::open(("/proc/self/fd/" + std::to_string(readOnly.get())).c_str(), O_RDONLY));
   const struct {
     int fd;
     const char* message;

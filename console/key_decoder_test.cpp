@@ -11,17 +11,28 @@ namespace vorlix {
 
 const char* keyName(KeyCode code) {
   switch (code) {
-    case KeyCode::character: return "character";
-    case KeyCode::enter: return "enter";
-    case KeyCode::backspace: return "backspace";
-    case KeyCode::del: return "del";
-    case KeyCode::left: return "left";
-    case KeyCode::right: return "right";
-    case KeyCode::home: return "home";
-    case KeyCode::end: return "end";
-    case KeyCode::insert: return "insert";
-    case KeyCode::escape: return "escape";
-    case KeyCode::controlD: return "controlD";
+    case KeyCode::character:
+      return "character";
+    case KeyCode::enter:
+      return "enter";
+    case KeyCode::backspace:
+      return "backspace";
+    case KeyCode::del:
+      return "del";
+    case KeyCode::left:
+      return "left";
+    case KeyCode::right:
+      return "right";
+    case KeyCode::home:
+      return "home";
+    case KeyCode::end:
+      return "end";
+    case KeyCode::insert:
+      return "insert";
+    case KeyCode::escape:
+      return "escape";
+    case KeyCode::controlD:
+      return "controlD";
   }
   return "?";
 }
@@ -104,33 +115,44 @@ TEST(KeyDecoder, IgnoresOtherControlAndNonAsciiBytes) {
       {"\x1f", {}},
       {std::string(1, '\0'), {}},
       {"\x80\xff", {}},
-      {"\xc3\xa9" "a", {character('a')}},  // UTF-8 'e' with acute accent, then 'a'.
+      {"\xc3\xa9"
+       "a",
+       {character('a')}},  // UTF-8 'e' with acute accent, then 'a'.
   });
 }
 
 TEST(KeyDecoder, DecodesEveryKnownSequence) {
   expectAll({
-      {"\x1b[D", {leftKey}},     {"\x1bOD", {leftKey}},     {"\x1b[C", {rightKey}},
-      {"\x1bOC", {rightKey}},    {"\x1b[H", {homeKey}},     {"\x1bOH", {homeKey}},
-      {"\x1b[1~", {homeKey}},    {"\x1b[7~", {homeKey}},    {"\x1b[F", {endKey}},
-      {"\x1bOF", {endKey}},      {"\x1b[4~", {endKey}},     {"\x1b[8~", {endKey}},
-      {"\x1b[2~", {insertKey}},  {"\x1b[3~", {delKey}},
+      {"\x1b[D", {leftKey}},
+      {"\x1bOD", {leftKey}},
+      {"\x1b[C", {rightKey}},
+      {"\x1bOC", {rightKey}},
+      {"\x1b[H", {homeKey}},
+      {"\x1bOH", {homeKey}},
+      {"\x1b[1~", {homeKey}},
+      {"\x1b[7~", {homeKey}},
+      {"\x1b[F", {endKey}},
+      {"\x1bOF", {endKey}},
+      {"\x1b[4~", {endKey}},
+      {"\x1b[8~", {endKey}},
+      {"\x1b[2~", {insertKey}},
+      {"\x1b[3~", {delKey}},
   });
 }
 
 TEST(KeyDecoder, SwallowsUnknownSequencesWhole) {
   // Each is followed by 'x' to show that none of its bytes leaks out as characters.
   expectAll({
-      {"\x1b[15~x", {character('x')}},    // F5
-      {"\x1b[5~x", {character('x')}},     // Page Up
+      {"\x1b[15~x", {character('x')}},      // F5
+      {"\x1b[5~x", {character('x')}},       // Page Up
       {"\x1b[A\x1b[Bx", {character('x')}},  // Up, Down
-      {"\x1bOAx", {character('x')}},      // Up in keypad mode
-      {"\x1bOPx", {character('x')}},      // F1
-      {"\x1b[1;5Cx", {character('x')}},   // Ctrl-Right
-      {"\x1b[1;2Dx", {character('x')}},   // Shift-Left
-      {"\x1b[3;5~x", {character('x')}},   // Ctrl-Delete
-      {"\x1b[?1;2cx", {character('x')}},  // A device attributes report
-      {"\x1b[ qx", {character('x')}},     // With an intermediate byte
+      {"\x1bOAx", {character('x')}},        // Up in keypad mode
+      {"\x1bOPx", {character('x')}},        // F1
+      {"\x1b[1;5Cx", {character('x')}},     // Ctrl-Right
+      {"\x1b[1;2Dx", {character('x')}},     // Shift-Left
+      {"\x1b[3;5~x", {character('x')}},     // Ctrl-Delete
+      {"\x1b[?1;2cx", {character('x')}},    // A device attributes report
+      {"\x1b[ qx", {character('x')}},       // With an intermediate byte
   });
 }
 

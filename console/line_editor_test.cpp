@@ -58,7 +58,10 @@ TEST(LineEditorTest, EditingKeys) {
       {"Del under the cursor", keys({"123", home, del}), "23", 0},
       {"Del at the end does nothing", keys({"123", del}), "123", 3},
       {"Esc erases the line", "123\x1b", "", 0},
-      {"typing after Esc", "123\x1b" "4", "4", 1},
+      {"typing after Esc",
+       "123\x1b"
+       "4",
+       "4", 1},
       {"Left stops at the start", keys({"1", left, left, left}), "1", 0},
       {"Right stops at the end", keys({"1", right, right}), "1", 1},
       {"End goes to the end", keys({"123", home, end}), "123", 3},

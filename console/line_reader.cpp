@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/console.h"
+#include "console/errors.h"
 
 namespace vorlix {
 

@@ -28,11 +28,11 @@ class PipeDevice final : public ConsoleDevice {
 
   LineReader input_;
   int output_;
-  std::string pending_;     // output not yet written
-  bool keptScreen_ = false; // a screen has been kept, so the next one needs a form feed before it
-  std::string line_;        // the typed line being handed out as keys
+  std::string pending_;      // output not yet written
+  bool keptScreen_ = false;  // a screen has been kept, so the next one needs a form feed before it
+  std::string line_;         // the typed line being handed out as keys
   std::size_t nextKey_ = 0;
-  bool lineOpen_ = false;   // line_ still owes its Enter
+  bool lineOpen_ = false;  // line_ still owes its Enter
 };
 
 }  // namespace vorlix

@@ -43,8 +43,8 @@ class ScriptedDevice final : public ConsoleDevice {
   }
   void finish(const VirtualScreen& screen) override { finished = screen; }
 
-  std::vector<VirtualScreen> screens;       // screens cleared away, in order
-  std::optional<VirtualScreen> finished;    // the screen the run ended on
+  std::vector<VirtualScreen> screens;     // screens cleared away, in order
+  std::optional<VirtualScreen> finished;  // the screen the run ended on
   std::vector<std::chrono::milliseconds> pauses;
   int clears = 0;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "console/console.h"
 #include "console/descriptor_io.h"
+#include "console/errors.h"
 
 namespace vorlix {
 namespace {

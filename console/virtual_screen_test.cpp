@@ -14,8 +14,8 @@ std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(
 TEST(VirtualScreenTest, ItemsStartOnANewRowWhenTheyDoNotFit) {
   const struct {
     const char* name;
-    int row, column;  // cursor before the item
-    int length;       // of the item
+    int row, column;            // cursor before the item
+    int length;                 // of the item
     int firstRow, firstColumn;  // where its first character lands
     int endRow, endColumn;      // cursor after it
   } cases[] = {

@@ -23,10 +23,13 @@ class LookupList {
 
   /// Takes exactly `Rows` entries: a list literal with one entry too many or
   /// too few does not compile.
+  // clang-format 14 cannot lay out a requires clause.
+  // clang-format off
   template <std::size_t N>
     requires(N == static_cast<std::size_t>(Rows))
   constexpr explicit LookupList(const Entry (&entries)[N])
       : entries_(std::to_array(entries)) {}
+  // clang-format on
 
   /// The number of entries.
   static constexpr int rows() { return Rows; }
@@ -48,6 +51,7 @@ struct CityRow {
   std::string_view areaCode;
 };
 
+// clang-format off
 inline constexpr LookupList<std::string_view, 100> SurnameList{{
     "Harris", "Morgan", "Gates", "Williamson", "Williams",  // 1-5
     "Clemons", "Dalton", "Smith", "Smith", "Brown",  // 6-10
@@ -70,7 +74,9 @@ inline constexpr LookupList<std::string_view, 100> SurnameList{{
     "Collins", "Owens", "Parker", "Reynolds", "Poole",  // 91-95
     "Powell", "Clinton", "Hill", "Hirsch", "Nielsen",  // 96-100
 }};
+// clang-format on
 
+// clang-format off
 inline constexpr LookupList<std::string_view, 100> MaleFirstNameList{{
     "Bill", "William", "Bob", "Robert", "Jim",  // 1-5
     "James", "George", "Sam", "Samuel", "Billy",  // 6-10
@@ -93,7 +99,9 @@ inline constexpr LookupList<std::string_view, 100> MaleFirstNameList{{
     "Neil", "Jake", "Jacob", "Roy", "Harvey",  // 91-95
     "Dale", "Mel", "Melvin", "Keith", "Paul",  // 96-100
 }};
+// clang-format on
 
+// clang-format off
 inline constexpr LookupList<std::string_view, 100> FemaleFirstNameList{{
     "Percy", "Linda", "Valery", "Brenda", "Carol",  // 1-5
     "Stephany", "Stephanie", "Samantha", "Lucy", "Amy",  // 6-10
@@ -116,7 +124,9 @@ inline constexpr LookupList<std::string_view, 100> FemaleFirstNameList{{
     "Leann", "Lisa", "Stacy", "Vanessa", "Vicky",  // 91-95
     "Whitney", "Mellisa", "Melody", "Martha", "Megan",  // 96-100
 }};
+// clang-format on
 
+// clang-format off
 inline constexpr LookupList<std::string_view, 50> StreetList{{
     "First St.", "Second St.", "Third St.", "Fourth St.", "Fifth St.",  // 1-5
     "Sixth St.", "Seventh St.", "Eighth St.", "Ninth St.", "Oak St.",  // 6-10
@@ -131,7 +141,9 @@ inline constexpr LookupList<std::string_view, 50> StreetList{{
     "Lake Dr.", "West 5th St.", "West 1st St.", "East 1st St.",  // 45-48
     "North 6th St.", "South 52nd St.",  // 49-50
 }};
+// clang-format on
 
+// clang-format off
 inline constexpr LookupList<CityRow, 49> CityList{{
     {"Seattle, WA 98109", "(206)"},  // 1
     {"Missoula, MT 59807", "(406)"},  // 2
@@ -183,6 +195,7 @@ inline constexpr LookupList<CityRow, 49> CityList{{
     {"Kansas City, MO 64150", "(816)"},  // 48
     {"Stowe, VT 05672", "(802)"},  // 49
 }};
+// clang-format on
 
 // Card numbers that can never belong to a real account. Every entry fails the
 // Luhn check digit test, which every issued card number passes, and all share
@@ -190,6 +203,7 @@ inline constexpr LookupList<CityRow, 49> CityList{{
 // identifier 0, which is assigned to no card network, so no issuer numbers
 // cards there. Each entry starts with a blank, which separates it from its
 // label on the record screen.
+// clang-format off
 inline constexpr LookupList<std::string_view, 100> CardNumberList{{
     " 0044 3487 4399 1753", " 0044 8940 0528 0200",  // 1-2
     " 0044 6414 6316 1122", " 0044 3786 0412 8209",  // 3-4
@@ -242,5 +256,6 @@ inline constexpr LookupList<std::string_view, 100> CardNumberList{{
     " 0044 2279 0282 6919", " 0044 0905 9746 6162",  // 97-98
     " 0044 7852 4015 5851", " 0044 1558 9878 1032",  // 99-100
 }};
+// clang-format on
 
 }  // namespace vorlix

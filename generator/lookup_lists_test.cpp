@@ -1,4 +1,3 @@
-#include "generator/list_texts.h"
 #include "generator/lookup_lists.h"
 
 #include <gmock/gmock.h>
@@ -13,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "generator/list_texts.h"
 
 namespace vorlix {
 namespace {
@@ -40,7 +41,7 @@ Texts entriesOfLength(const Texts& texts, std::size_t length) {
 struct TextListCase {
   const char* name;
   Texts entries;  // Read through the lookup, positions 1 to rows().
-  int rows;  // The number of rows the list must have.
+  int rows;       // The number of rows the list must have.
   std::string_view first;
   std::string_view last;
   std::size_t longest;
@@ -51,16 +52,51 @@ struct TextListCase {
 
 std::vector<TextListCase> textListCases() {
   return {
-      {"SurnameList", textsOf(SurnameList), 100, "Harris", "Nielsen", 10,
-       {"Williamson", "Cunningham", "Richardson"}, 3, {"Fry"}},
-      {"MaleFirstNameList", textsOf(MaleFirstNameList), 100, "Bill", "Paul", 8,
-       {"Benjamin"}, 2, {"Ed", "Ty", "DJ", "JR"}},
-      {"FemaleFirstNameList", textsOf(FemaleFirstNameList), 100, "Percy", "Megan", 9,
-       {"Stephanie", "Katherine", "Christina", "Guinevere"}, 3, {}},
-      {"StreetList", textsOf(StreetList), 50, "First St.", "South 52nd St.", 17,
-       {"Pleasant View Dr."}, 7, {"Oak St.", "Elm St."}},
-      {"CityList cityLine", cityTexts(&CityRow::cityLine), 49, "Seattle, WA 98109", "Stowe, VT 05672", 24,
-       {"New Gloucester, ME 04260"}, 15, {}},
+      {"SurnameList",
+       textsOf(SurnameList),
+       100,
+       "Harris",
+       "Nielsen",
+       10,
+       {"Williamson", "Cunningham", "Richardson"},
+       3,
+       {"Fry"}},
+      {"MaleFirstNameList",
+       textsOf(MaleFirstNameList),
+       100,
+       "Bill",
+       "Paul",
+       8,
+       {"Benjamin"},
+       2,
+       {"Ed", "Ty", "DJ", "JR"}},
+      {"FemaleFirstNameList",
+       textsOf(FemaleFirstNameList),
+       100,
+       "Percy",
+       "Megan",
+       9,
+       {"Stephanie", "Katherine", "Christina", "Guinevere"},
+       3,
+       {}},
+      {"StreetList",
+       textsOf(StreetList),
+       50,
+       "First St.",
+       "South 52nd St.",
+       17,
+       {"Pleasant View Dr."},
+       7,
+       {"Oak St.", "Elm St."}},
+      {"CityList cityLine",
+       cityTexts(&CityRow::cityLine),
+       49,
+       "Seattle, WA 98109",
+       "Stowe, VT 05672",
+       24,
+       {"New Gloucester, ME 04260"},
+       15,
+       {}},
       {"CityList areaCode", cityTexts(&CityRow::areaCode), 49, "(206)", "(802)", 5, {}, 5, {}},
   };
 }
@@ -114,8 +150,8 @@ TEST(LookupListsTest, TextEntriesArePrintableWithoutOuterBlanks) {
       ASSERT_FALSE(text.empty());
       EXPECT_NE(text.front(), ' ');
       EXPECT_NE(text.back(), ' ');
-      EXPECT_TRUE(std::all_of(text.begin(), text.end(),
-                              [](char c) { return c >= ' ' && c <= '~'; }));
+      EXPECT_TRUE(
+          std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; }));
     }
   }
 }

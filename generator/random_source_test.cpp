@@ -35,7 +35,7 @@ struct Range {
   int base;
 };
 const Range recordRanges[] = {{3000, 100}, {100, 1}, {50, 1}, {49, 1}, {901, 99},
-                               {9001, 999}, {28, 1},  {12, 1}, {25, 60}};
+                              {9001, 999}, {28, 1},  {12, 1}, {25, 60}};
 
 TEST(WholeFromUniformTest, EndsOfTheUnitIntervalGiveTheEndsOfTheRange) {
   for (const Range range : recordRanges) {

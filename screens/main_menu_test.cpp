@@ -56,7 +56,8 @@ TEST(MainMenuTest, TheSignOffStandsAloneInGreyForTwoSecondsAndLeavesTheScreenCle
 TEST(MainMenuTest, NumbersThatAreNotChoicesDrawTheMenuAgain) {
   for (const char* typed : {"0", "-3", "7", "100", "2.5", "", "6.5", "1e3"}) {
     const MenuRun run(std::string(typed) + "\r6\r");
-    EXPECT_EQ(run.screens(), (std::vector<Rows>{e2e::menuScreen(typed), e2e::menuScreen("6"), e2e::signOffScreen()}))
+    EXPECT_EQ(run.screens(), (std::vector<Rows>{e2e::menuScreen(typed), e2e::menuScreen("6"),
+                                                e2e::signOffScreen()}))
         << '"' << typed << '"';
   }
 }

@@ -16,8 +16,8 @@ namespace {
 using Rows = std::vector<std::string>;
 
 PersonalRecord exampleRecord() {
-  return PersonalRecord{"Samuel", "Walker", 2417, "Maple St.", "New York, NY 10001", "(212)",
-                        347,      6082,     7,    15,          72,                   " 0044 1234 5678 9012"};
+  return PersonalRecord{"Samuel", "Walker", 2417, "Maple St.", "New York, NY 10001",  "(212)", 347,
+                        6082,     7,        15,   72,          " 0044 1234 5678 9012"};
 }
 
 /// Shows `record` on a console whose colour the menu left red, and returns the screen as it
@@ -64,8 +64,17 @@ int lastShown(const VirtualScreen& screen, int row) {
 }
 
 TEST(PersonalInfoTest, TheBorderStaysInColumn36HoweverLongTheContent) {
-  const PersonalRecord widest{"Stephanie", "Williamson", 3099, "Pleasant View Dr.",
-                              "New Gloucester, ME 04260", "(207)", 999, 9999, 12, 28, 84,
+  const PersonalRecord widest{"Stephanie",
+                              "Williamson",
+                              3099,
+                              "Pleasant View Dr.",
+                              "New Gloucester, ME 04260",
+                              "(207)",
+                              999,
+                              9999,
+                              12,
+                              28,
+                              84,
                               " 0044 1234 5678 9012"};
   PersonalRecord narrowest = widest;
   narrowest.exchange = 99;
