@@ -4,8 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "screens/main_menu.h"
-#include "screens/narrow_box.h"
+#include "screens/screen_kit.h"
 
 namespace vorlix {
 namespace {

@@ -1,11 +1,12 @@
 #include "screens/main_menu.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 #include "screens/information_screens.h"
-#include "screens/narrow_box.h"
 #include "screens/personal_info.h"
+#include "screens/screen_kit.h"
 
 namespace vorlix {
 namespace {
@@ -31,6 +32,28 @@ constexpr int signOffRow = 12;
 constexpr int signOffColumn = 26;
 constexpr std::int32_t signOffSeconds = 2;
 
+enum class AfterScreen { menu, quit };
+
+/// A menu choice and the screen it opens. The number read is compared exactly with each choice
+/// in turn and the first that equals it wins: 3.0 opens About as 3 does, while 2.5, 0 or 7
+/// match no row and just draw the menu again.
+struct MenuChoice {
+  float choice;
+  void (*open)(Console&, RecordGenerator&);
+  AfterScreen after;
+};
+
+constexpr std::array<MenuChoice, 6> menuChoices = {{
+    {1.0F, [](Console& c, RecordGenerator& g) { showPersonalInfo(c, g, FirstNameList::male); },
+     AfterScreen::menu},
+    {2.0F, [](Console& c, RecordGenerator& g) { showPersonalInfo(c, g, FirstNameList::female); },
+     AfterScreen::menu},
+    {3.0F, [](Console& c, RecordGenerator&) { showAbout(c); }, AfterScreen::menu},
+    {4.0F, [](Console& c, RecordGenerator&) { showHelp(c); }, AfterScreen::menu},
+    {5.0F, [](Console& c, RecordGenerator&) { showDisclaimer(c); }, AfterScreen::menu},
+    {6.0F, [](Console& c, RecordGenerator&) { showSignOff(c); }, AfterScreen::quit},
+}};
+
 }  // namespace
 
 void runMainMenu(Console& console, RecordGenerator& generator) {
@@ -42,29 +65,14 @@ void runMainMenu(Console& console, RecordGenerator& generator) {
       console.setForeground(promptColour);
       const float choice = console.readNumber(" Choose. ");
       console.setForeground(boxColour);
-      if (choice == 1.0F) {
-        showPersonalInfo(console, generator, FirstNameList::male);
-      } else if (choice == 2.0F) {
-        showPersonalInfo(console, generator, FirstNameList::female);
-      } else if (choice == 3.0F) {
-        showAbout(console);
-      } else if (choice == 4.0F) {
-        showHelp(console);
-      } else if (choice == 5.0F) {
-        showDisclaimer(console);
-      } else if (choice == 6.0F) {
-        showSignOff(console);
-        return;
-      }
+      const auto picked = std::ranges::find(menuChoices, choice, &MenuChoice::choice);
+      if (picked == menuChoices.end()) continue;
+      picked->open(console, generator);
+      if (picked->after == AfterScreen::quit) return;
     }
   } catch (const InputEnded&) {
     // Nothing more will be typed: the run ends with the screen as it stands.
   }
-}
-
-void waitForEnter(Console& console) {
-  console.setForeground(promptColour);
-  console.readNumber(" Press enter. ");
 }
 
 void showSignOff(Console& console) {

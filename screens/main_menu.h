@@ -11,10 +11,6 @@ namespace vorlix {
 /// after 6, once the sign-off has been shown, or as soon as the input ends.
 void runMainMenu(Console& console, RecordGenerator& generator);
 
-/// The closing prompt of every screen: reads a number at " Press enter. " in light grey and
-/// throws it away. Enter alone is 0, so it returns.
-void waitForEnter(Console& console);
-
 /// The one-line sign-off, alone at row 12, column 26 in light grey, for two seconds or until a
 /// key is pressed; the screen is then cleared.
 void showSignOff(Console& console);

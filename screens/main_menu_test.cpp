@@ -85,6 +85,20 @@ TEST(MainMenuTest, EachChoiceOpensItsScreenAndComesBackToTheMenu) {
   }
 }
 
+TEST(MainMenuTest, ChoicesThreeToFiveOpenAboutHelpAndTheDisclaimer) {
+  // About and Help share their title row, so each screen is compared whole.
+  const struct {
+    const char* typed;
+    Rows box;
+  } cases[] = {{"3", e2e::aboutBox()}, {"4", e2e::helpBox()}, {"5", e2e::disclaimerBox()}};
+  for (const auto& c : cases) {
+    const MenuRun run(std::string(c.typed) + "\r\r6\r");
+    const std::vector<Rows> screens = run.screens();
+    ASSERT_EQ(screens.size(), 4U) << c.typed;
+    EXPECT_EQ(screens[1], e2e::withPrompt(c.box, e2e::enterPrompt)) << c.typed;
+  }
+}
+
 TEST(MainMenuTest, ChoicesOneAndTwoPickTheMaleAndTheFemaleList) {
   const auto firstNameOf = [](const Rows& record) {
     const std::string row = record[3].substr(3);

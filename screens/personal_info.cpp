@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "screens/main_menu.h"
+#include "screens/screen_kit.h"
 
 namespace vorlix {
 namespace {

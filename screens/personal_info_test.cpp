@@ -8,7 +8,7 @@
 #include "console/scripted_device.h"
 #include "console/terminal_renderer.h"
 #include "generator/lookup_lists.h"
-#include "screens/narrow_box.h"
+#include "screens/screen_kit.h"
 
 namespace vorlix {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/console.h"
 #include "console/virtual_screen.h"
 
 namespace vorlix {
@@ -16,5 +17,9 @@ inline constexpr std::string_view narrowFrameRow = " |                          
 // Boxes are drawn in red, prompts wait in light grey.
 inline constexpr Colour boxColour = Colour::red;
 inline constexpr Colour promptColour = Colour::lightGrey;
+
+/// The closing prompt of every screen: reads a number at " Press enter. " in light grey and
+/// throws it away. Enter alone is 0, so it returns.
+void waitForEnter(Console& console);
 
 }  // namespace vorlix
