@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <iomanip>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -121,6 +123,43 @@ TEST(LookupListsTest, RowsEndsAndEntryLengths) {
       EXPECT_THAT(entriesOfLength(list.entries, list.shortest),
                   UnorderedElementsAreArray(list.shortestEntries));
     }
+  }
+}
+
+// The 64-bit FNV-1a hash of the entries in order, each followed by a zero byte so that moving a
+// letter from one entry to the next changes it too.
+std::uint64_t digestOf(const Texts& texts) {
+  constexpr std::uint64_t offsetBasis = 0xcbf29ce484222325;
+  constexpr std::uint64_t prime = 0x100000001b3;
+  std::uint64_t hash = offsetBasis;
+  const auto add = [&hash](unsigned char byte) { hash = (hash ^ byte) * prime; };
+  for (std::string_view text : texts) {
+    for (const char c : text) add(static_cast<unsigned char>(c));
+    add(0);
+  }
+  return hash;
+}
+
+TEST(LookupListsTest, EveryEntryIsPinnedByTheDigestOfItsList) {
+  // One changed letter anywhere, a swapped pair of rows or an area code moved to another city
+  // changes a digest. A deliberate change of a list pins the digest printed on failure.
+  const struct {
+    const char* name;
+    Texts entries;
+    std::uint64_t digest;
+  } cases[] = {
+      {"SurnameList", textsOf(SurnameList), 0xd8fb12555cc8b016},
+      {"MaleFirstNameList", textsOf(MaleFirstNameList), 0xd2edcf20289949b5},
+      {"FemaleFirstNameList", textsOf(FemaleFirstNameList), 0x4b7f43a66d671e47},
+      {"StreetList", textsOf(StreetList), 0xa04ea2c7c3549736},
+      {"CityList cityLine", cityTexts(&CityRow::cityLine), 0x0edabc169134a978},
+      {"CityList areaCode", cityTexts(&CityRow::areaCode), 0x531b92f7e5355926},
+      {"CardNumberList", textsOf(CardNumberList), 0x8c291397c1edb84f},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(digestOf(c.entries), c.digest)
+        << c.name << " now has the digest 0x" << std::hex << std::setw(16) << std::setfill('0')
+        << digestOf(c.entries);
   }
 }
 
