@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "generator/list_texts.h"
@@ -250,6 +251,26 @@ TEST(CardNumberListTest, EntriesAreDistinctFakeNumbersInOneForm) {
   EXPECT_EQ(std::set<std::string_view>(cards.begin(), cards.end()).size(), cards.size());
 }
 
+// Whether entry `K` of `List` can be read while compiling. A read outside the list is no
+// constant expression in any build, so a lookup that wrapped, clamped or shifted positions
+// would show here at compile time, NDEBUG or not.
+template <const auto& List, int K>
+concept readableAtCompileTime = requires {
+  typename std::integral_constant<
+      int, (static_cast<void>(std::remove_cvref_t<decltype(List.at(K))>(List.at(K))), 0)>;
+};
+
+static_assert(readableAtCompileTime<SurnameList, 1>);
+static_assert(readableAtCompileTime<SurnameList, SurnameList.rows()>);
+static_assert(!readableAtCompileTime<SurnameList, 0>);
+static_assert(!readableAtCompileTime<SurnameList, SurnameList.rows() + 1>);
+static_assert(readableAtCompileTime<CityList, CityList.rows()>);
+static_assert(!readableAtCompileTime<CityList, -1>);
+static_assert(!readableAtCompileTime<CityList, CityList.rows() + 1>);
+static_assert(!readableAtCompileTime<CardNumberList, CardNumberList.rows() + 1>);
+
+// At run time the assertion refuses a position outside the list where assertions are kept (the
+// Debug build of the sanitizers); the compile-time checks above hold in every build.
 TEST(LookupListDeathTest, PositionOutsideTheListIsRefused) {
 #ifdef NDEBUG
   GTEST_SKIP() << "assertions are compiled out in this build";
