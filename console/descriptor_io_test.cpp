@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "console/console.h"
+#include "console/test_deadline.h"
 #include "console/test_descriptors.h"
 
 namespace vorlix {
@@ -17,6 +21,7 @@ namespace {
 using std::chrono::milliseconds;
 
 TEST(WriteAllTest, WritesEverythingThroughAPipeThatFillsUp) {
+  const TestDeadline deadline;
   Pipe pipe;
   // Non-blocking, so that a full pipe makes write fail with EAGAIN and writeAll must wait.
   ASSERT_EQ(::fcntl(pipe.writeEnd.get(), F_SETFL, O_NONBLOCK), 0);
@@ -59,6 +64,7 @@ TEST(WriteAllTest, FailuresAreFatalAndNamed) {
 }
 
 TEST(WaitForInputTest, ReadyTimedOutAndHungUp) {
+  const TestDeadline deadline;  // the waits without a timeout
   Pipe pipe;
   EXPECT_EQ(waitForInput(pipe.readEnd.get(), milliseconds(10)), WaitResult::timedOut);
   ASSERT_EQ(::write(pipe.writeEnd.get(), "x", 1), 1);
@@ -70,36 +76,98 @@ TEST(WaitForInputTest, ReadyTimedOutAndHungUp) {
       << "a hang-up ends the wait";
 }
 
-TEST(WaitForInputTest, ASignalInterruptsTheWait) {
-  struct sigaction action {};
-  action.sa_handler = [](int) {};
-  sigemptyset(&action.sa_mask);
-  struct sigaction old {};
-  ASSERT_EQ(::sigaction(SIGUSR1, &action, &old), 0);
-  Pipe pipe;
-  const pthread_t waiter = ::pthread_self();
-  std::thread signaller([waiter] {
-    std::this_thread::sleep_for(milliseconds(50));
-    ::pthread_kill(waiter, SIGUSR1);
-  });
-  EXPECT_EQ(waitForInput(pipe.readEnd.get(), milliseconds(5000)), WaitResult::interrupted);
-  signaller.join();
+// How many times the test's SIGUSR1 handler has run.
+std::atomic<int> signalsHandled{0};
 
-  // The deadline form waits on after a signal when asked to, and gives up when not.
-  std::thread again([waiter] {
-    std::this_thread::sleep_for(milliseconds(20));
-    ::pthread_kill(waiter, SIGUSR1);
-  });
-  int signals = 0;
+/// Sends SIGUSR1 to a thread again and again until stopped. A signal that arrives before the
+/// thread has begun to wait is handled and lost, so one signal alone could leave it waiting.
+class Signaller {
+ public:
+  explicit Signaller(pthread_t target)
+      : thread_([this, target] {
+          std::unique_lock lock(mutex_);
+          while (!stop_) {
+            ::pthread_kill(target, SIGUSR1);
+            stopped_.wait_for(lock, resendAfter, [this] { return stop_; });
+          }
+        }) {}
+  Signaller(const Signaller&) = delete;
+  Signaller& operator=(const Signaller&) = delete;
+  ~Signaller() { stop(); }
+
+  /// No signal is sent after this returns.
+  void stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    stopped_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  static constexpr milliseconds resendAfter{20};
+
+  std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stop_ = false;
+  std::thread thread_;  // last, so that it starts once the members it uses exist
+};
+
+class WaitForInputSignalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    struct sigaction action {};
+    action.sa_handler = [](int) { ++signalsHandled; };
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &old_), 0);
+    signalsHandled = 0;
+  }
+  // Every Signaller of a test has stopped before this runs, so no signal meets the old action.
+  void TearDown() override { ::sigaction(SIGUSR1, &old_, nullptr); }
+
+  const TestDeadline deadline_;
+  Pipe pipe_;
+  const pthread_t self_ = ::pthread_self();
+
+ private:
+  struct sigaction old_ {};
+};
+
+TEST_F(WaitForInputSignalTest, ASignalInterruptsTheWait) {
+  Signaller signaller(self_);
+  const WaitResult result = waitForInput(pipe_.readEnd.get(), milliseconds(5000));
+  signaller.stop();
+  EXPECT_EQ(result, WaitResult::interrupted);
+}
+
+TEST_F(WaitForInputSignalTest, TheDeadlineFormWaitsOnAfterASignalWhenAskedTo) {
+  int calls = 0;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(waitForInputUntil(pipe.readEnd.get(), start + milliseconds(100), [&] {
-    ++signals;
+  Signaller signaller(self_);
+  const bool ready = waitForInputUntil(pipe_.readEnd.get(), start + milliseconds(100), [&] {
+    ++calls;
     return true;
-  }));
+  });
+  signaller.stop();
+  EXPECT_FALSE(ready);
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(100));
-  EXPECT_EQ(signals, 1);
-  again.join();
-  ::sigaction(SIGUSR1, &old, nullptr);
+  EXPECT_GE(calls, 1);
+  EXPECT_LE(calls, signalsHandled.load()) << "asked about a signal that never came";
+}
+
+TEST_F(WaitForInputSignalTest, TheDeadlineFormGivesUpAtASignalWhenAskedTo) {
+  int calls = 0;
+  const auto deadline = std::chrono::steady_clock::now() + milliseconds(5000);
+  Signaller signaller(self_);
+  const bool ready = waitForInputUntil(pipe_.readEnd.get(), deadline, [&] {
+    ++calls;
+    return false;
+  });
+  signaller.stop();
+  EXPECT_FALSE(ready);
+  EXPECT_LT(std::chrono::steady_clock::now(), deadline);
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ TEST(LineEditorTest, EditingKeys) {
       {"Ins inserts", keys({"123", home, ins, "9"}), "9123", 1},
       {"insert lasts for several characters", keys({"123", home, ins, "98"}), "98123", 2},
       {"a cursor key ends insert", keys({"123", home, ins, "9", right, "8"}), "9183", 3},
+      {"Left ends insert", keys({"123", home, ins, "9", left, "8"}), "8123", 1},
       {"Home ends insert", keys({"12", ins, home, "9"}), "92", 1},
       {"End ends insert", keys({"12", home, ins, end, left, "9"}), "19", 2},
       {"a second Ins ends insert", keys({"123", home, ins, ins, "9"}), "923", 1},

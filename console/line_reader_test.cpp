@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/test_deadline.h"
 #include "console/test_descriptors.h"
 
 namespace vorlix {
@@ -50,6 +51,7 @@ TEST(LineReaderTest, ALineLongerThanTheBufferIsCutAndTheNextOneIsWhole) {
 }
 
 TEST(LineReaderTest, ReadyOnlyWhenALineOrTheEndIsThere) {
+  const TestDeadline deadline;  // a read that waited for more than it needs would never end
   Pipe pipe;
   LineReader reader(pipe.readEnd.get(), 255);
   EXPECT_FALSE(reader.ready());

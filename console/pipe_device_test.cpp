@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/test_deadline.h"
 #include "console/test_descriptors.h"
 
 namespace vorlix {
@@ -16,6 +17,9 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
+
+// How long a test waits for output that must come.
+constexpr milliseconds outputWait{5000};
 
 /// The keys a device hands out until the input ends, characters as themselves and Enter as '\n'.
 std::string keysOf(PipeDevice& device) {
@@ -80,18 +84,22 @@ TEST(PipeDeviceTest, ABlankLastScreenAddsNothing) {
 }
 
 TEST(PipeDeviceTest, OutputIsWrittenBeforeWaitingForInput) {
+  const TestDeadline deadline;
   Pipe input;
-  const Descriptor output = memoryFile();
-  PipeDevice device(input.readEnd.get(), output.get());
+  Pipe output;
+  PipeDevice device(input.readEnd.get(), output.writeEnd.get());
   device.screenClearing(screenShowing({"menu"}));
+  // The reader of the output types nothing until it has seen the output, so a device that
+  // waited for input first would see none until the reader gives up and hangs up.
   std::thread typist([&] {
-    std::this_thread::sleep_for(milliseconds(50));
-    // By now the device is waiting for a line, and must have written what it kept.
-    EXPECT_EQ(contentsOf(output), "menu\n");
+    const bool written = readableWithin(output.readEnd.get(), outputWait);
     input.writeEnd.reset();
+    EXPECT_TRUE(written) << "nothing was written while the device waited for input";
   });
   EXPECT_EQ(device.readKey(VirtualScreen{}), std::nullopt);
   typist.join();
+  output.writeEnd.reset();
+  EXPECT_EQ(contentsOf(output.readEnd), "menu\n");
 }
 
 TEST(PipeDeviceTest, PauseEndsAtOnceWhenInputIsWaitingOrHasEnded) {
@@ -107,6 +115,7 @@ TEST(PipeDeviceTest, PauseEndsAtOnceWhenInputIsWaitingOrHasEnded) {
 }
 
 TEST(PipeDeviceTest, PauseWaitsItsTimeWhileNothingIsTyped) {
+  const TestDeadline deadline;
   Pipe input;  // open, but nothing is written to it
   const Descriptor output = memoryFile();
   PipeDevice device(input.readEnd.get(), output.get());

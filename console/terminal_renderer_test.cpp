@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "console/test_sgr.h"
 
 namespace vorlix {
 namespace {
 
 /// Just enough of a VT/xterm terminal to replay what the renderer sends: printable characters
-/// with the deferred wrap of the last column, CR, LF, CUP, CUF, ED 2 and SGR colours. Anything
-/// else is recorded as an error, so a stray byte fails the test.
+/// with the deferred wrap of the last column, CR, LF, CUP, CUF, ED 2 and SGR colours of the 16
+/// colour palette. Anything else is recorded as an error, so a stray byte fails the test.
 class Emulator {
  public:
   // A colour that no SGR sequence has set: after a reset, the terminal's own defaults.
@@ -48,28 +52,20 @@ class Emulator {
 
  private:
   std::size_t sequence(const std::string& bytes, std::size_t at) {
-    if (at + 1 >= bytes.size() || bytes[at + 1] != '[') {
-      errors.push_back("not a CSI sequence");
+    const std::optional<ControlSequence> sequence = controlSequenceAt(bytes, at);
+    if (!sequence) {
+      errors.push_back("not a whole control sequence");
       return at;
     }
-    std::vector<int> parameters{0};
-    std::size_t i = at + 2;
-    for (; i < bytes.size(); ++i) {
-      const char c = bytes[i];
-      if (c >= '0' && c <= '9') {
-        parameters.back() = parameters.back() * 10 + (c - '0');
-      } else if (c == ';') {
-        parameters.push_back(0);
-      } else {
-        break;
-      }
+    const std::optional<std::vector<int>> numbers = numbersOf(sequence->parameters);
+    if (!numbers || !sequence->intermediates.empty() ||
+        sequence->parameters.find(':') != std::string_view::npos) {
+      errors.push_back("unexpected parameters " + std::string(sequence->parameters));
+      return at + sequence->size - 1;
     }
-    if (i == bytes.size()) {
-      errors.push_back("unfinished sequence");
-      return i;
-    }
+    const std::vector<int>& parameters = *numbers;
     const int first = parameters[0];
-    switch (bytes[i]) {
+    switch (sequence->final) {
       case 'H':
         row_ = std::max(first, 1);
         column_ = parameters.size() > 1 ? std::max(parameters[1], 1) : 1;
@@ -82,33 +78,34 @@ class Emulator {
         break;
       case 'J':
         if (first != 2) errors.push_back("partial erase");
-        for (Cell& cell : cells_) cell = Cell{' ', pen_.foreground, pen_.background};
+        for (Cell& cell : cells_) cell = penCell(' ');
         break;
       case 'm':
-        for (const int code : parameters) sgr(code);
+        for (const int code : applySgr(parameters, pen_)) {
+          errors.push_back("unexpected SGR " + std::to_string(code));
+        }
+        if (pen_.bold || pen_.foreground < 0 || pen_.background < 0) {
+          errors.push_back("SGR beyond the 16 colours");
+        }
         break;
       default:
-        errors.push_back(std::string("unknown sequence final ") + bytes[i]);
+        errors.push_back(std::string("unknown sequence final ") + sequence->final);
     }
-    return i;
+    return at + sequence->size - 1;
   }
 
-  void sgr(int code) {
+  /// The PC palette colour that an SGR colour code sets; `unset` for the terminal's own.
+  static Colour pcColourOf(int code) {
     // ANSI colour numbers back to the PC palette.
     static constexpr int pcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    if (code == 0) {
-      pen_.foreground = pen_.background = unset;
-    } else if (code >= 30 && code <= 37) {
-      pen_.foreground = static_cast<Colour>(pcColour[code - 30]);
-    } else if (code >= 90 && code <= 97) {
-      pen_.foreground = static_cast<Colour>(8 + pcColour[code - 90]);
-    } else if (code >= 40 && code <= 47) {
-      pen_.background = static_cast<Colour>(pcColour[code - 40]);
-    } else if (code >= 100 && code <= 107) {
-      pen_.background = static_cast<Colour>(8 + pcColour[code - 100]);
-    } else {
-      errors.push_back("unexpected SGR " + std::to_string(code));
-    }
+    if (code == 39 || code == 49) return unset;
+    const int bright = code >= 90 ? 8 : 0;
+    return static_cast<Colour>(bright + pcColour[code % 10]);
+  }
+
+  /// `c` in the current colours.
+  Cell penCell(char c) const {
+    return Cell{c, pcColourOf(pen_.foreground), pcColourOf(pen_.background)};
   }
 
   void print(char c) {
@@ -116,8 +113,7 @@ class Emulator {
       column_ = 1;
       lineFeed();
     }
-    cells_[static_cast<std::size_t>((row_ - 1) * columns_ + column_ - 1)] =
-        Cell{c, pen_.foreground, pen_.background};
+    cells_[static_cast<std::size_t>((row_ - 1) * columns_ + column_ - 1)] = penCell(c);
     if (column_ == columns_) {
       pendingWrap_ = true;
     } else {
@@ -137,7 +133,7 @@ class Emulator {
   int rows_;
   int columns_;
   std::vector<Cell> cells_;
-  Cell pen_{' ', unset, unset};
+  SgrPen pen_;
   int row_ = 1;
   int column_ = 1;
   bool pendingWrap_ = false;

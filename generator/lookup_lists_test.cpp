@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <iomanip>
 #include <iterator>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "generator/list_texts.h"
@@ -124,6 +127,43 @@ TEST(LookupListsTest, RowsEndsAndEntryLengths) {
   }
 }
 
+// The 64-bit FNV-1a hash of the entries in order, each followed by a zero byte so that moving a
+// letter from one entry to the next changes it too.
+std::uint64_t digestOf(const Texts& texts) {
+  constexpr std::uint64_t offsetBasis = 0xcbf29ce484222325;
+  constexpr std::uint64_t prime = 0x100000001b3;
+  std::uint64_t hash = offsetBasis;
+  const auto add = [&hash](unsigned char byte) { hash = (hash ^ byte) * prime; };
+  for (std::string_view text : texts) {
+    for (const char c : text) add(static_cast<unsigned char>(c));
+    add(0);
+  }
+  return hash;
+}
+
+TEST(LookupListsTest, EveryEntryIsPinnedByTheDigestOfItsList) {
+  // One changed letter anywhere, a swapped pair of rows or an area code moved to another city
+  // changes a digest. A deliberate change of a list pins the digest printed on failure.
+  const struct {
+    const char* name;
+    Texts entries;
+    std::uint64_t digest;
+  } cases[] = {
+      {"SurnameList", textsOf(SurnameList), 0xd8fb12555cc8b016},
+      {"MaleFirstNameList", textsOf(MaleFirstNameList), 0xd2edcf20289949b5},
+      {"FemaleFirstNameList", textsOf(FemaleFirstNameList), 0x4b7f43a66d671e47},
+      {"StreetList", textsOf(StreetList), 0xa04ea2c7c3549736},
+      {"CityList cityLine", cityTexts(&CityRow::cityLine), 0x0edabc169134a978},
+      {"CityList areaCode", cityTexts(&CityRow::areaCode), 0x531b92f7e5355926},
+      {"CardNumberList", textsOf(CardNumberList), 0x8c291397c1edb84f},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(digestOf(c.entries), c.digest)
+        << c.name << " now has the digest 0x" << std::hex << std::setw(16) << std::setfill('0')
+        << digestOf(c.entries);
+  }
+}
+
 TEST(LookupListsTest, RepeatedTextsStandAtEachOfTheirPositions) {
   using Repeats = std::map<std::string_view, std::vector<int>>;
   const std::vector<std::pair<const char*, std::pair<Texts, Repeats>>> cases = {
@@ -211,6 +251,26 @@ TEST(CardNumberListTest, EntriesAreDistinctFakeNumbersInOneForm) {
   EXPECT_EQ(std::set<std::string_view>(cards.begin(), cards.end()).size(), cards.size());
 }
 
+// Whether entry `K` of `List` can be read while compiling. A read outside the list is no
+// constant expression in any build, so a lookup that wrapped, clamped or shifted positions
+// would show here at compile time, NDEBUG or not.
+template <const auto& List, int K>
+concept readableAtCompileTime = requires {
+  typename std::integral_constant<
+      int, (static_cast<void>(std::remove_cvref_t<decltype(List.at(K))>(List.at(K))), 0)>;
+};
+
+static_assert(readableAtCompileTime<SurnameList, 1>);
+static_assert(readableAtCompileTime<SurnameList, SurnameList.rows()>);
+static_assert(!readableAtCompileTime<SurnameList, 0>);
+static_assert(!readableAtCompileTime<SurnameList, SurnameList.rows() + 1>);
+static_assert(readableAtCompileTime<CityList, CityList.rows()>);
+static_assert(!readableAtCompileTime<CityList, -1>);
+static_assert(!readableAtCompileTime<CityList, CityList.rows() + 1>);
+static_assert(!readableAtCompileTime<CardNumberList, CardNumberList.rows() + 1>);
+
+// At run time the assertion refuses a position outside the list where assertions are kept (the
+// Debug build of the sanitizers); the compile-time checks above hold in every build.
 TEST(LookupListDeathTest, PositionOutsideTheListIsRefused) {
 #ifdef NDEBUG
   GTEST_SKIP() << "assertions are compiled out in this build";

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "generator/lookup_lists.h"
+#include "generator/record_ranges.h"
+
 namespace vorlix {
 namespace {
 
@@ -29,13 +32,20 @@ TEST(UnitFromBitsTest, UsesTheTop53BitsAndStaysBelowOne) {
   EXPECT_EQ(largestUniform, std::nextafter(1.0, 0.0));
 }
 
-// Every span and base that a record's draws use.
-struct Range {
-  int span;
-  int base;
+// Every span and base that a record's draws use: the list positions and the number ranges.
+constexpr Range recordRanges[] = {
+    {MaleFirstNameList.rows(), 1},
+    {SurnameList.rows(), 1},
+    {StreetList.rows(), 1},
+    {CityList.rows(), 1},
+    {CardNumberList.rows(), 1},
+    houseNumberRange,
+    exchangeRange,
+    lineNumberRange,
+    birthDayRange,
+    birthMonthRange,
+    birthYearRange,
 };
-const Range recordRanges[] = {{3000, 100}, {100, 1}, {50, 1}, {49, 1}, {901, 99},
-                              {9001, 999}, {28, 1},  {12, 1}, {25, 60}};
 
 TEST(WholeFromUniformTest, EndsOfTheUnitIntervalGiveTheEndsOfTheRange) {
   for (const Range range : recordRanges) {

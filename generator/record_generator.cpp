@@ -4,22 +4,10 @@
 #include <utility>
 
 #include "generator/lookup_lists.h"
+#include "generator/record_ranges.h"
 
 namespace vorlix {
 namespace {
-
-// A draw gives floor(u * span) + base, a value in base .. base + span - 1.
-struct Range {
-  int span;
-  int base;
-};
-
-constexpr Range houseNumberRange{3000, 100};
-constexpr Range exchangeRange{901, 99};
-constexpr Range lineNumberRange{9001, 999};
-constexpr Range birthDayRange{28, 1};  // Every month has day 28.
-constexpr Range birthMonthRange{12, 1};
-constexpr Range birthYearRange{25, 60};
 
 std::int16_t draw(RandomSource& source, Range range) {
   return drawWhole(source, range.span, range.base);

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/scripted_device.h"
 #include "console/terminal_renderer.h"
+#include "generator/list_texts.h"
 #include "generator/lookup_lists.h"
+#include "generator/record_ranges.h"
 #include "screens/screen_kit.h"
 
 namespace vorlix {
@@ -56,52 +61,111 @@ TEST(PersonalInfoTest, TheRecordScreenRowByRow) {
   EXPECT_EQ(colours[12], std::string(13, '7'));
 }
 
-/// The last column before the border that shows a character.
-int lastShown(const VirtualScreen& screen, int row) {
-  int column = 35;
-  while (column > 0 && screen.cell(row, column).character == ' ') --column;
-  return column;
+enum class Extreme { widest, narrowest };
+
+/// The longest or the shortest entry of `texts`, found by scanning them.
+std::string_view extremeOf(const Texts& texts, Extreme extreme) {
+  const auto [shortest, longest] = std::ranges::minmax_element(texts, {}, &std::string_view::size);
+  return extreme == Extreme::widest ? *longest : *shortest;
 }
 
-TEST(PersonalInfoTest, TheBorderStaysInColumn36HoweverLongTheContent) {
-  const PersonalRecord widest{"Stephanie",
-                              "Williamson",
-                              3099,
-                              "Pleasant View Dr.",
-                              "New Gloucester, ME 04260",
-                              "(207)",
-                              999,
-                              9999,
-                              12,
-                              28,
-                              84,
-                              " 0044 1234 5678 9012"};
-  PersonalRecord narrowest = widest;
-  narrowest.exchange = 99;
-  narrowest.lineNumber = 999;
-  narrowest.birthMonth = 1;
-  narrowest.birthDay = 1;
-  narrowest.birthYear = 60;
+/// The number of `range` that is printed widest or narrowest. The ranges hold no negative
+/// numbers, so the highest has the most digits and the lowest the fewest.
+std::int16_t extremeOf(Range range, Extreme extreme) {
+  return static_cast<std::int16_t>(extreme == Extreme::widest ? range.highest() : range.lowest());
+}
+static_assert(houseNumberRange.lowest() >= 0 && exchangeRange.lowest() >= 0 &&
+              lineNumberRange.lowest() >= 0 && birthMonthRange.lowest() >= 0 &&
+              birthDayRange.lowest() >= 0 && birthYearRange.lowest() >= 0);
 
-  // Rows 4 to 9 of the widest record end at columns 24, 25, 27, 27, 24 and 33, counting the
-  // blank that closes row 4 and the one after each number; their last characters stand at:
-  const VirtualScreen wide = recordScreen(widest);
-  const int widestShown[] = {23, 25, 27, 26, 23, 33};
-  for (int row = 4; row <= 9; ++row) EXPECT_EQ(lastShown(wide, row), widestShown[row - 4]) << row;
-  EXPECT_EQ(wide.rowText(7), " | Phone: (207) 999 - 9999         |");
-  EXPECT_EQ(wide.rowText(8), " | D.O.B.  12 / 28 / 84            |");
+/// The record whose every field is the longest (or shortest) that the lists and ranges give. The
+/// rows of the record screen each show fields of their own, so no drawn record has a row wider
+/// (or narrower) than this record's.
+PersonalRecord extremeRecord(Extreme extreme) {
+  Texts firstNames = textsOf(MaleFirstNameList);
+  const Texts femaleNames = textsOf(FemaleFirstNameList);
+  firstNames.insert(firstNames.end(), femaleNames.begin(), femaleNames.end());
+  PersonalRecord record;
+  record.firstName = extremeOf(firstNames, extreme);
+  record.surname = extremeOf(textsOf(SurnameList), extreme);
+  record.houseNumber = extremeOf(houseNumberRange, extreme);
+  record.street = extremeOf(textsOf(StreetList), extreme);
+  record.cityLine = extremeOf(cityTexts(&CityRow::cityLine), extreme);
+  record.areaCode = extremeOf(cityTexts(&CityRow::areaCode), extreme);
+  record.exchange = extremeOf(exchangeRange, extreme);
+  record.lineNumber = extremeOf(lineNumberRange, extreme);
+  record.birthMonth = extremeOf(birthMonthRange, extreme);
+  record.birthDay = extremeOf(birthDayRange, extreme);
+  record.birthYear = extremeOf(birthYearRange, extreme);
+  record.cardNumber = extremeOf(textsOf(CardNumberList), extreme);
+  return record;
+}
 
-  // The narrowest numbers take their own width, with the same blanks around them.
-  const VirtualScreen narrow = recordScreen(narrowest);
-  EXPECT_EQ(narrow.rowText(7), " | Phone: (207) 99 - 999           |");
-  EXPECT_EQ(narrow.rowText(8), " | D.O.B.  1 / 1 / 60              |");
+/// Whether `row` shows each of `fields` whole, in this order.
+::testing::AssertionResult showsInOrder(const std::string& row,
+                                        const std::vector<std::string>& fields) {
+  std::size_t from = 0;
+  for (const std::string& field : fields) {
+    const std::size_t at = row.find(field, from);
+    if (at == std::string::npos) {
+      return ::testing::AssertionFailure()
+             << '"' << row << "\" does not show \"" << field << "\" after column " << from;
+    }
+    from = at + field.size();
+  }
+  return ::testing::AssertionSuccess();
+}
 
-  for (const VirtualScreen* screen : {&wide, &narrow}) {
+std::string number(std::int16_t value) { return std::to_string(value); }
+
+TEST(PersonalInfoTest, EveryRowOfTheWidestAndNarrowestRecordsEndsBeforeTheBorder) {
+  for (const Extreme extreme : {Extreme::widest, Extreme::narrowest}) {
+    SCOPED_TRACE(extreme == Extreme::widest ? "widest" : "narrowest");
+    const PersonalRecord record = extremeRecord(extreme);
+    const VirtualScreen screen = recordScreen(record);
+    const std::vector<std::vector<std::string>> fieldsOfRows = {
+        {std::string(record.firstName), std::string(record.surname)},
+        {number(record.houseNumber), std::string(record.street)},
+        {std::string(record.cityLine)},
+        {std::string(record.areaCode), number(record.exchange), number(record.lineNumber)},
+        {number(record.birthMonth), number(record.birthDay), number(record.birthYear)},
+        {std::string(record.cardNumber)},
+    };
+    for (int row = 4; row <= 9; ++row) {
+      EXPECT_TRUE(showsInOrder(screen.rowText(row).substr(0, 35), fieldsOfRows[row - 4]))
+          << "row " << row;
+    }
+    // From the frame row above the content to the one below it: a blank, then the bar in column
+    // 36, and nothing after it. Content that reached column 36 would lose its last character to
+    // the bar; content past it would show after the bar.
     for (int row = 3; row <= 10; ++row) {
-      EXPECT_EQ(screen->cell(row, 36).character, '|') << row;
-      EXPECT_EQ(screen->cell(row, 37).character, ' ') << row;
+      SCOPED_TRACE(screen.rowText(row));
+      EXPECT_EQ(screen.cell(row, 35).character, ' ') << "row " << row;
+      EXPECT_EQ(screen.cell(row, 36).character, '|') << "row " << row;
+      EXPECT_EQ(screen.rowText(row).size(), 36U) << "row " << row;
     }
   }
+}
+
+TEST(PersonalInfoTest, EachNumberTakesTheWidthOfItsOwnDigits) {
+  PersonalRecord wide = exampleRecord();
+  wide.exchange = 999;
+  wide.lineNumber = 9999;
+  wide.birthMonth = 12;
+  wide.birthDay = 28;
+  wide.birthYear = 84;
+  PersonalRecord narrow = exampleRecord();
+  narrow.exchange = 99;
+  narrow.lineNumber = 999;
+  narrow.birthMonth = 1;
+  narrow.birthDay = 1;
+  narrow.birthYear = 60;
+  const VirtualScreen wideScreen = recordScreen(wide);
+  EXPECT_EQ(wideScreen.rowText(7), " | Phone: (212) 999 - 9999         |");
+  EXPECT_EQ(wideScreen.rowText(8), " | D.O.B.  12 / 28 / 84            |");
+  const VirtualScreen narrowScreen = recordScreen(narrow);
+  EXPECT_EQ(narrowScreen.rowText(7), " | Phone: (212) 99 - 999           |");
+  EXPECT_EQ(narrowScreen.rowText(8), " | D.O.B.  1 / 1 / 60              |");
 }
 
 TEST(PersonalInfoTest, AWordAtThePromptIsRefusedAndTheRecordStays) {

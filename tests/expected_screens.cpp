@@ -3,6 +3,8 @@
 #include <regex>
 #include <sstream>
 
+#include "generator/record_ranges.h"
+
 namespace vorlix::e2e {
 namespace {
 
@@ -14,18 +16,19 @@ constexpr std::size_t borderColumn = 36;
 /// captures, in order.
 struct RecordRow {
   const char* pattern;
-  std::vector<std::pair<int, int>> ranges;
+  std::vector<Range> ranges;
 };
 
-// Rows 4 to 10. House numbers run from 100 to 3099, exchanges from 99 to 999, line numbers from
-// 999 to 9999; birth dates are month / day / year with days up to 28 and years 60 to 84.
+// Rows 4 to 10; the numbers in the ranges the program draws them from, birth dates as month /
+// day / year.
 const std::vector<RecordRow>& contentRows() {
   static const std::vector<RecordRow> rows = {
       {R"(^ \| [A-Z][A-Za-z]* [A-Z][A-Za-z]* +\|$)", {}},
-      {R"(^ \| (\d{3,4}) [0-9A-Za-z][0-9A-Za-z .]* +\|$)", {{100, 3099}}},
+      {R"(^ \| (\d{3,4}) [0-9A-Za-z][0-9A-Za-z .]* +\|$)", {houseNumberRange}},
       {R"(^ \| [A-Z][A-Za-z .]*, [A-Z]{2} \d{5} +\|$)", {}},
-      {R"(^ \| Phone: \(\d{3}\) (\d{2,3}) - (\d{3,4}) +\|$)", {{99, 999}, {999, 9999}}},
-      {R"(^ \| D\.O\.B\.  (\d{1,2}) / (\d{1,2}) / (\d{2}) +\|$)", {{1, 12}, {1, 28}, {60, 84}}},
+      {R"(^ \| Phone: \(\d{3}\) (\d{2,3}) - (\d{3,4}) +\|$)", {exchangeRange, lineNumberRange}},
+      {R"(^ \| D\.O\.B\.  (\d{1,2}) / (\d{1,2}) / (\d{2}) +\|$)",
+       {birthMonthRange, birthDayRange, birthYearRange}},
       {R"(^ \| CC Number: \d{4} \d{4} \d{4} \d{4}  \|$)", {}},
       {R"(^ \|                                 \|$)", {}},
   };
@@ -180,7 +183,8 @@ std::string transcript(const std::vector<Rows>& screens) {
     }
     for (std::size_t n = 0; n < content[i].ranges.size(); ++n) {
       const int value = std::stoi(match[n + 1].str());
-      const auto [low, high] = content[i].ranges[n];
+      const int low = content[i].ranges[n].lowest();
+      const int high = content[i].ranges[n].highest();
       if (value < low || value > high) {
         return failure() << "row " << row + 1 << ": " << value << " is outside " << low << " to "
                          << high;

@@ -8,9 +8,9 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <stdexcept>
 #include <utility>
+
+#include "console/test_descriptors.h"
 
 namespace vorlix::e2e {
 namespace {
@@ -21,48 +21,7 @@ using Clock = std::chrono::steady_clock;
 // daemon it started (the tmux server, say) may hold them open for ever.
 constexpr std::chrono::milliseconds drainTime{200};
 // How long one poll waits before the child's state is looked at again.
-constexpr int pollMs = 10;
-
-/// Owns one file descriptor.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-
-  int get() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-struct Pipe {
-  Fd read;
-  Fd write;
-};
-
-[[noreturn]] void fail(const char* what) {
-  throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
-
-Pipe makePipe() {
-  std::array<int, 2> fds{};
-  if (::pipe2(fds.data(), O_CLOEXEC) != 0) fail("pipe2");
-  return {Fd(fds[0]), Fd(fds[1])};
-}
+constexpr std::chrono::milliseconds pollInterval{10};
 
 /// Done once per test process: a writer whose reader has gone gets EPIPE rather than being
 /// killed, and descriptors 0 to 2 are open, so that no pipe of ours is given one of them.
@@ -98,7 +57,7 @@ void prepareParent() {
 }
 
 /// Reads what is waiting on `fd` into `into`; closes `fd` at its end.
-void readSome(Fd& fd, std::string& into) {
+void readSome(Descriptor& fd, std::string& into) {
   std::array<char, 65536> buffer;
   const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
   if (got > 0) {
@@ -119,24 +78,24 @@ ExitStatus decode(int waitStatus) {
 
 RunResult runProcess(const std::vector<std::string>& argv, const RunOptions& options) {
   prepareParent();
-  Pipe input = makePipe();
-  Pipe output = makePipe();
-  Pipe error = makePipe();
+  Pipe input(O_CLOEXEC);
+  Pipe output(O_CLOEXEC);
+  Pipe error(O_CLOEXEC);
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
   const Clock::time_point start = Clock::now();
   const pid_t pid = ::fork();
-  if (pid < 0) fail("fork");
+  if (pid < 0) throwSystemError("fork");
   if (pid == 0) {
-    execChild(args.data(), input.read.get(), output.write.get(), error.write.get(),
+    execChild(args.data(), input.readEnd.get(), output.writeEnd.get(), error.writeEnd.get(),
               options.stdoutPath.empty() ? nullptr : options.stdoutPath.c_str());
   }
-  input.read.reset();
-  output.write.reset();
-  error.write.reset();
-  ::fcntl(input.write.get(), F_SETFL, ::fcntl(input.write.get(), F_GETFL) | O_NONBLOCK);
+  input.readEnd.reset();
+  output.writeEnd.reset();
+  error.writeEnd.reset();
+  ::fcntl(input.writeEnd.get(), F_SETFL, ::fcntl(input.writeEnd.get(), F_GETFL) | O_NONBLOCK);
 
   RunResult result;
   std::size_t step = 0;        // the next input step to send
@@ -156,9 +115,9 @@ RunResult runProcess(const std::vector<std::string>& argv, const RunOptions& opt
       pending += next.bytes;
       ++step;
     }
-    if (input.write.open() && pending.empty() && step == options.input.size() &&
+    if (input.writeEnd.isOpen() && pending.empty() && step == options.input.size() &&
         options.closeInput) {
-      input.write.reset();
+      input.writeEnd.reset();
     }
 
     const Clock::time_point now = Clock::now();
@@ -167,9 +126,10 @@ RunResult runProcess(const std::vector<std::string>& argv, const RunOptions& opt
       endedAt = now;
       result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start);
       result.status = decode(waitStatus);
-      input.write.reset();
+      input.writeEnd.reset();
     }
-    if (ended && ((!output.read.open() && !error.read.open()) || now - endedAt > drainTime)) {
+    if (ended &&
+        ((!output.readEnd.isOpen() && !error.readEnd.isOpen()) || now - endedAt > drainTime)) {
       break;
     }
     if (!ended && now - start > options.timeout) {
@@ -183,28 +143,29 @@ RunResult runProcess(const std::vector<std::string>& argv, const RunOptions& opt
 
     std::array<pollfd, 3> fds{};
     nfds_t count = 0;
-    const auto watch = [&](const Fd& fd, short events) {
-      if (fd.open()) fds[count++] = pollfd{fd.get(), events, 0};
+    const auto watch = [&](const Descriptor& fd, short events) {
+      if (fd.isOpen()) fds[count++] = pollfd{fd.get(), events, 0};
     };
-    watch(output.read, POLLIN);
-    watch(error.read, POLLIN);
-    if (!pending.empty()) watch(input.write, POLLOUT);
-    if (::poll(fds.data(), count, pollMs) < 0 && errno != EINTR) fail("poll");
+    watch(output.readEnd, POLLIN);
+    watch(error.readEnd, POLLIN);
+    if (!pending.empty()) watch(input.writeEnd, POLLOUT);
+    if (::poll(fds.data(), count, static_cast<int>(pollInterval.count())) < 0 && errno != EINTR)
+      throwSystemError("poll");
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
-      if (fds[i].fd == output.read.get()) {
-        readSome(output.read, result.out);
-      } else if (fds[i].fd == error.read.get()) {
-        readSome(error.read, result.err);
+      if (fds[i].fd == output.readEnd.get()) {
+        readSome(output.readEnd, result.out);
+      } else if (fds[i].fd == error.readEnd.get()) {
+        readSome(error.readEnd, result.err);
       } else {
-        const ssize_t written = ::write(input.write.get(), pending.data(), pending.size());
+        const ssize_t written = ::write(input.writeEnd.get(), pending.data(), pending.size());
         if (written > 0) {
           pending.erase(0, static_cast<std::size_t>(written));
         } else if (errno != EAGAIN && errno != EINTR) {
           // The child no longer reads: whatever input is left will never arrive.
           pending.clear();
           step = options.input.size();
-          input.write.reset();
+          input.writeEnd.reset();
         }
       }
     }

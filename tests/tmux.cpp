@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include "console/test_sgr.h"
 #include "tests/expected_screens.h"
 #include "tests/process.h"
 
@@ -36,56 +38,24 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
-/// Applies the parameters of one SGR sequence to `pen`.
-void applySgr(const std::string& parameters, StyledCell& pen) {
-  std::vector<int> codes;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = parameters.find_first_of(";:", start);
-    const std::string code = parameters.substr(start, end - start);
-    codes.push_back(code.empty() ? 0 : std::stoi(code));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    const int code = codes[i];
-    if (code == 0) {
-      pen = StyledCell{};
-    } else if (code == 1) {
-      pen.bold = true;
-    } else if (code == 22) {
-      pen.bold = false;
-    } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97) || code == 39) {
-      pen.foreground = code;
-    } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107) || code == 49) {
-      pen.background = code;
-    } else if (code == 38 || code == 48) {
-      // 256-colour or direct colour: not one this program uses; record it as no known colour.
-      (code == 38 ? pen.foreground : pen.background) = -1;
-      const bool indexed = i + 1 < codes.size() && codes[i + 1] == 5;
-      i += indexed ? 2 : 4;
-    }
-  }
-}
-
 /// Turns `capture-pane -e` output into cells. Colours carry over from row to row, as tmux only
-/// writes them where they change.
+/// writes them where they change; codes beyond colours and bold are let be.
 std::vector<StyledRow> parseStyled(const std::string& text) {
   std::vector<StyledRow> rows(1);
-  StyledCell pen;
+  SgrPen pen;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\n') {
       rows.emplace_back();
-    } else if (c == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
-      std::size_t end = i + 2;
-      while (end < text.size() && (text[end] < 0x40 || text[end] > 0x7e)) ++end;
-      if (end < text.size() && text[end] == 'm') applySgr(text.substr(i + 2, end - i - 2), pen);
-      i = end;
+    } else if (const std::optional<ControlSequence> sequence = controlSequenceAt(text, i)) {
+      if (sequence->final == 'm' && sequence->intermediates.empty()) {
+        if (const std::optional<std::vector<int>> codes = numbersOf(sequence->parameters)) {
+          applySgr(*codes, pen);
+        }
+      }
+      i += sequence->size - 1;
     } else {
-      StyledCell cell = pen;
-      cell.character = c;
-      rows.back().push_back(cell);
+      rows.back().push_back(StyledCell{c, pen.foreground, pen.background, pen.bold});
     }
   }
   if (rows.back().empty()) rows.pop_back();  // after the last line end
