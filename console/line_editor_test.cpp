@@ -83,7 +83,10 @@ TEST(LineEditorTest, LinesStopAt255Characters) {
   const LineEditor inserted = typed(keys({full, home, ins, "a"}));
   EXPECT_EQ(inserted.text, full);
   EXPECT_EQ(inserted.cursor, 0U);
-  EXPECT_EQ(typed(keys({full, home, "a"})).text, "a" + full.substr(1));
+  // Built in place: "a" + full.substr(1) draws a false -Wrestrict from libstdc++ 12 at -O3.
+  std::string overwritten = full;
+  overwritten.front() = 'a';
+  EXPECT_EQ(typed(keys({full, home, "a"})).text, overwritten);
 }
 
 TEST(LineEditorTest, Outcomes) {

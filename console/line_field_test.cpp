@@ -37,7 +37,7 @@ TEST_F(LineFieldTest, BlanksWhatAShorterLineLeavesBehind) {
   LineField field = promptOn(13);
   editor_.text = "12345";
   field.show(editor_);
-  editor_.text = "1";
+  editor_.text.resize(1);  // not = "1": a false -Wrestrict from libstdc++ 12 at -O3
   editor_.cursor = 1;
   field.show(editor_);
   EXPECT_EQ(screen_.rowText(13), " Choose. 1");
@@ -66,7 +66,7 @@ TEST_F(LineFieldTest, ScrollsWhenItReachesPastRow24) {
   expectCursor(24, 5);
 
   // Shortening the line later does not scroll back; the field moved with the screen.
-  editor_.text = "c";
+  editor_.text.assign(1, 'c');  // not = "c": a false -Wrestrict from libstdc++ 12 at -O3
   editor_.cursor = 1;
   field.show(editor_);
   EXPECT_EQ(screen_.rowText(23), " Choose. c");
