@@ -4,15 +4,23 @@
 // the test plays the user at the master.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "console/test_descriptors.h"
 
@@ -76,6 +84,47 @@ class PseudoTerminal {
  private:
   Descriptor master_;
   Descriptor slave_;
+};
+
+/// Ends the test program if a test is still running at its deadline, naming the test: a wait
+/// that should end and does not (a lone Esc that never times out, say) then fails in seconds,
+/// not at CTest's timeout.
+class Watchdog {
+ public:
+  explicit Watchdog(std::chrono::milliseconds limit) {
+    // The watchdog's thread takes no signals: they are the test's, for its own thread.
+    sigset_t all;
+    sigset_t old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    thread_ = std::thread([this, limit] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!cancelled_.wait_for(lock, limit, [this] { return done_; })) {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::fprintf(stderr, "%s.%s: still running after %lld ms, given up\n",
+                     test ? test->test_suite_name() : "?", test ? test->name() : "?",
+                     static_cast<long long>(limit.count()));
+        std::_Exit(1);
+      }
+    });
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    cancelled_.notify_all();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cancelled_;
+  bool done_ = false;
+  std::thread thread_;
 };
 
 /// Whether two sets of terminal modes are the same in every flag and control character.
