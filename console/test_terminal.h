@@ -6,21 +6,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pthread.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <mutex>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "console/test_descriptors.h"
 
@@ -88,43 +84,41 @@ class PseudoTerminal {
 
 /// Ends the test program if a test is still running at its deadline, naming the test: a wait
 /// that should end and does not (a lone Esc that never times out, say) then fails in seconds,
-/// not at CTest's timeout.
+/// not at CTest's timeout. It is an alarm rather than a thread, so that the tests may fork.
 class Watchdog {
  public:
-  explicit Watchdog(std::chrono::milliseconds limit) {
-    // The watchdog's thread takes no signals: they are the test's, for its own thread.
-    sigset_t all;
-    sigset_t old;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &old);
-    thread_ = std::thread([this, limit] {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (!cancelled_.wait_for(lock, limit, [this] { return done_; })) {
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::fprintf(stderr, "%s.%s: still running after %lld ms, given up\n",
-                     test ? test->test_suite_name() : "?", test ? test->name() : "?",
-                     static_cast<long long>(limit.count()));
-        std::_Exit(1);
-      }
-    });
-    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  explicit Watchdog(std::chrono::seconds limit) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::snprintf(message(), messageSize, "%s.%s: still running after %lld s, given up\n",
+                  test ? test->test_suite_name() : "?", test ? test->name() : "?",
+                  static_cast<long long>(limit.count()));
+    struct sigaction action {};
+    action.sa_handler = expired;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, &old_);
+    ::alarm(static_cast<unsigned>(limit.count()));
   }
   ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    cancelled_.notify_all();
-    thread_.join();
+    ::alarm(0);
+    ::sigaction(SIGALRM, &old_, nullptr);
   }
   Watchdog(const Watchdog&) = delete;
   Watchdog& operator=(const Watchdog&) = delete;
 
  private:
-  std::mutex mutex_;
-  std::condition_variable cancelled_;
-  bool done_ = false;
-  std::thread thread_;
+  static constexpr std::size_t messageSize = 512;
+  // The one thing the alarm's handler reads.
+  static char* message() {
+    static char text[messageSize];
+    return text;
+  }
+  static void expired(int) {
+    const ssize_t written = ::write(STDERR_FILENO, message(), std::strlen(message()));
+    static_cast<void>(written);  // ending is all that is left, written or not
+    ::_exit(1);
+  }
+
+  struct sigaction old_ {};
 };
 
 /// Whether two sets of terminal modes are the same in every flag and control character.
