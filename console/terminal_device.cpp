@@ -38,8 +38,8 @@ std::optional<Key> TerminalDevice::readKey(const VirtualScreen& screen) {
     if (std::optional<Key> key = decoder_.next()) return key;
     if (inputEnded_) return std::nullopt;
     paint(screen);
-    switch (
-        waitForInput(input_, decoder_.waitForMore().value_or(waitForever), mode_.signalMask())) {
+    const std::chrono::milliseconds wait = decoder_.waitForMore().value_or(waitForever);
+    switch (waitForInput(input_, wait, mode_.signalMask())) {
       case WaitResult::ready:
         readInput();
         break;
@@ -91,8 +91,10 @@ void TerminalDevice::paint(const VirtualScreen& screen) {
 
 bool TerminalDevice::send(std::string_view bytes) {
   while (!bytes.empty()) {
-    // A stop can land in a write that a terminal which does not read holds up; the write then
-    // ends early once the program is continued, and this look comes before the next one.
+    // A stop may land anywhere, in a write that a terminal which does not read holds up too:
+    // continued, that write ends early, and this look before every write keeps the rest of
+    // the paint from going out over whatever the terminal shows now. Only a stop that lands
+    // between the look and the write lets that one write out.
     if (mode_.continuePending()) return false;
     writeSome(output_, bytes);
   }
@@ -112,7 +114,9 @@ void TerminalDevice::readInput() {
   if (got < 0 && errno != EIO) {
     throw FatalError(std::string("cannot read input: ") + std::strerror(errno));
   }
-  // The terminal hung up: nothing more will be typed.
+  // The terminal hung up: read gives 0 after a hang-up, and EIO once the other side of a
+  // pseudo-terminal has closed (or to a background group no shell is left to bring to the
+  // front). Nothing more will be typed.
   inputEnded_ = true;
   decoder_.expire();
 }
