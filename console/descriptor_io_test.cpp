@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <csignal>
 #include <string>
@@ -76,29 +75,40 @@ TEST(WaitForInputTest, ASignalInterruptsTheWait) {
   sigemptyset(&action.sa_mask);
   struct sigaction old {};
   ASSERT_EQ(::sigaction(SIGUSR1, &action, &old), 0);
+  // The signal is blocked and raised before each wait, as if it had landed just before it; the
+  // wait's own mask lets it in, so it must end the wait rather than wait for the next one.
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  sigset_t outside;
+  ASSERT_EQ(::sigprocmask(SIG_BLOCK, &usr1, &outside), 0);
+  sigset_t during = outside;
+  sigdelset(&during, SIGUSR1);
   Pipe pipe;
-  const pthread_t waiter = ::pthread_self();
-  std::thread signaller([waiter] {
-    std::this_thread::sleep_for(milliseconds(50));
-    ::pthread_kill(waiter, SIGUSR1);
-  });
-  EXPECT_EQ(waitForInput(pipe.readEnd.get(), milliseconds(5000)), WaitResult::interrupted);
-  signaller.join();
+  ::raise(SIGUSR1);
+  EXPECT_EQ(waitForInput(pipe.readEnd.get(), std::chrono::seconds(10), &during),
+            WaitResult::interrupted);
 
-  // The deadline form waits on after a signal when asked to, and gives up when not.
-  std::thread again([waiter] {
-    std::this_thread::sleep_for(milliseconds(20));
-    ::pthread_kill(waiter, SIGUSR1);
-  });
+  // The deadline form waits on after a signal when asked to.
+  ::raise(SIGUSR1);
   int signals = 0;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(waitForInputUntil(pipe.readEnd.get(), start + milliseconds(100), [&] {
-    ++signals;
-    return true;
-  }));
+  EXPECT_FALSE(waitForInputUntil(
+      pipe.readEnd.get(), start + milliseconds(100),
+      [&] {
+        ++signals;
+        return true;
+      },
+      &during));
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(100));
   EXPECT_EQ(signals, 1);
-  again.join();
+  // And gives up when not.
+  ::raise(SIGUSR1);
+  const auto again = std::chrono::steady_clock::now();
+  EXPECT_FALSE(waitForInputUntil(
+      pipe.readEnd.get(), again + std::chrono::seconds(10), [] { return false; }, &during));
+  EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(5));
+  ::sigprocmask(SIG_SETMASK, &outside, nullptr);
   ::sigaction(SIGUSR1, &old, nullptr);
 }
 
