@@ -12,24 +12,37 @@
 namespace vorlix {
 
 void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
+  while (!bytes.empty()) writeSome(fd, bytes);
+}
+
+bool writeSome(int fd, std::string_view& bytes) {
+  for (;;) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written >= 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      // Whatever poll says, the next write tells whether the descriptor can take more.
-      pollfd waiting{fd, POLLOUT, 0};
-      static_cast<void>(::poll(&waiting, 1, -1));
-    } else if (errno != EINTR) {
+      return true;
+    }
+    if (errno == EINTR) return false;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
       throw FatalError(std::string("cannot write output: ") + std::strerror(errno));
     }
+    // Whatever poll says, the next write tells whether the descriptor can take more.
+    pollfd waiting{fd, POLLOUT, 0};
+    if (::poll(&waiting, 1, -1) < 0 && errno == EINTR) return false;
   }
 }
 
-WaitResult waitForInput(int fd, std::chrono::milliseconds timeout) {
+WaitResult waitForInput(int fd, std::chrono::milliseconds timeout, const sigset_t* signalMask) {
   pollfd waiting{fd, POLLIN, 0};
-  const int timeoutMs = timeout.count() < 0 ? -1 : static_cast<int>(timeout.count());
-  const int ready = ::poll(&waiting, 1, timeoutMs);
+  timespec limit{};
+  const timespec* limitOrNone = nullptr;
+  if (timeout.count() >= 0) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    limit.tv_sec = static_cast<time_t>(seconds.count());
+    limit.tv_nsec = static_cast<long>(std::chrono::nanoseconds(timeout - seconds).count());
+    limitOrNone = &limit;
+  }
+  const int ready = ::ppoll(&waiting, 1, limitOrNone, signalMask);
   if (ready > 0) return WaitResult::ready;
   if (ready == 0) return WaitResult::timedOut;
   // A descriptor poll cannot wait on has nothing to wait for: the read that follows will tell.

@@ -2,12 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <csignal>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -76,98 +72,47 @@ TEST(WaitForInputTest, ReadyTimedOutAndHungUp) {
       << "a hang-up ends the wait";
 }
 
-// How many times the test's SIGUSR1 handler has run.
-std::atomic<int> signalsHandled{0};
+TEST(WaitForInputTest, ASignalInterruptsTheWait) {
+  struct sigaction action {};
+  action.sa_handler = [](int) {};
+  sigemptyset(&action.sa_mask);
+  struct sigaction old {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &old), 0);
+  // The signal is blocked and raised before each wait, as if it had landed just before it; the
+  // wait's own mask lets it in, so it must end the wait rather than wait for the next one.
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  sigset_t outside;
+  ASSERT_EQ(::sigprocmask(SIG_BLOCK, &usr1, &outside), 0);
+  sigset_t during = outside;
+  sigdelset(&during, SIGUSR1);
+  Pipe pipe;
+  ::raise(SIGUSR1);
+  EXPECT_EQ(waitForInput(pipe.readEnd.get(), std::chrono::seconds(10), &during),
+            WaitResult::interrupted);
 
-/// Sends SIGUSR1 to a thread again and again until stopped. A signal that arrives before the
-/// thread has begun to wait is handled and lost, so one signal alone could leave it waiting.
-class Signaller {
- public:
-  explicit Signaller(pthread_t target)
-      : thread_([this, target] {
-          std::unique_lock lock(mutex_);
-          while (!stop_) {
-            ::pthread_kill(target, SIGUSR1);
-            stopped_.wait_for(lock, resendAfter, [this] { return stop_; });
-          }
-        }) {}
-  Signaller(const Signaller&) = delete;
-  Signaller& operator=(const Signaller&) = delete;
-  ~Signaller() { stop(); }
-
-  /// No signal is sent after this returns.
-  void stop() {
-    {
-      const std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    stopped_.notify_one();
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  static constexpr milliseconds resendAfter{20};
-
-  std::mutex mutex_;
-  std::condition_variable stopped_;
-  bool stop_ = false;
-  std::thread thread_;  // last, so that it starts once the members it uses exist
-};
-
-class WaitForInputSignalTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    struct sigaction action {};
-    action.sa_handler = [](int) { ++signalsHandled; };
-    sigemptyset(&action.sa_mask);
-    ASSERT_EQ(::sigaction(SIGUSR1, &action, &old_), 0);
-    signalsHandled = 0;
-  }
-  // Every Signaller of a test has stopped before this runs, so no signal meets the old action.
-  void TearDown() override { ::sigaction(SIGUSR1, &old_, nullptr); }
-
-  const TestDeadline deadline_;
-  Pipe pipe_;
-  const pthread_t self_ = ::pthread_self();
-
- private:
-  struct sigaction old_ {};
-};
-
-TEST_F(WaitForInputSignalTest, ASignalInterruptsTheWait) {
-  Signaller signaller(self_);
-  const WaitResult result = waitForInput(pipe_.readEnd.get(), milliseconds(5000));
-  signaller.stop();
-  EXPECT_EQ(result, WaitResult::interrupted);
-}
-
-TEST_F(WaitForInputSignalTest, TheDeadlineFormWaitsOnAfterASignalWhenAskedTo) {
-  int calls = 0;
+  // The deadline form waits on after a signal when asked to.
+  ::raise(SIGUSR1);
+  int signals = 0;
   const auto start = std::chrono::steady_clock::now();
-  Signaller signaller(self_);
-  const bool ready = waitForInputUntil(pipe_.readEnd.get(), start + milliseconds(100), [&] {
-    ++calls;
-    return true;
-  });
-  signaller.stop();
-  EXPECT_FALSE(ready);
+  EXPECT_FALSE(waitForInputUntil(
+      pipe.readEnd.get(), start + milliseconds(100),
+      [&] {
+        ++signals;
+        return true;
+      },
+      &during));
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(100));
-  EXPECT_GE(calls, 1);
-  EXPECT_LE(calls, signalsHandled.load()) << "asked about a signal that never came";
-}
-
-TEST_F(WaitForInputSignalTest, TheDeadlineFormGivesUpAtASignalWhenAskedTo) {
-  int calls = 0;
-  const auto deadline = std::chrono::steady_clock::now() + milliseconds(5000);
-  Signaller signaller(self_);
-  const bool ready = waitForInputUntil(pipe_.readEnd.get(), deadline, [&] {
-    ++calls;
-    return false;
-  });
-  signaller.stop();
-  EXPECT_FALSE(ready);
-  EXPECT_LT(std::chrono::steady_clock::now(), deadline);
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(signals, 1);
+  // And gives up when not.
+  ::raise(SIGUSR1);
+  const auto again = std::chrono::steady_clock::now();
+  EXPECT_FALSE(waitForInputUntil(
+      pipe.readEnd.get(), again + std::chrono::seconds(10), [] { return false; }, &during));
+  EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(5));
+  ::sigprocmask(SIG_SETMASK, &outside, nullptr);
+  ::sigaction(SIGUSR1, &old, nullptr);
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ void KeyDecoder::feed(unsigned char byte) {
     case State::ss3:
       feedSs3(byte);
       break;
+    case State::linuxKey:
+      feedLinuxKey(byte);
+      break;
   }
 }
 
@@ -63,6 +66,20 @@ void KeyDecoder::expire() {
 }
 
 bool KeyDecoder::awaitingMore() const { return state_ != State::ground; }
+
+std::optional<std::chrono::milliseconds> KeyDecoder::waitForMore() const {
+  switch (state_) {
+    case State::ground:
+      return std::nullopt;
+    case State::escape:
+      return escapeWait;
+    case State::csi:
+    case State::ss3:
+    case State::linuxKey:
+      break;
+  }
+  return sequenceWait;
+}
 
 std::optional<Key> KeyDecoder::next() {
   if (keys_.empty()) return std::nullopt;
@@ -117,7 +134,9 @@ void KeyDecoder::startSequence(State state) {
 }
 
 void KeyDecoder::feedCsi(unsigned char byte) {
-  if (isCsiBody(byte)) {
+  if (byte == '[' && heldCount_ == 0) {
+    state_ = State::linuxKey;
+  } else if (isCsiBody(byte)) {
     if (heldCount_ < held_.size()) {
       held_[heldCount_++] = static_cast<char>(byte);
     } else {
@@ -140,6 +159,12 @@ void KeyDecoder::feedSs3(unsigned char byte) {
   } else {
     feedGround(byte);
   }
+}
+
+void KeyDecoder::feedLinuxKey(unsigned char byte) {
+  // ESC [ [ and one letter: F1 to F5 on the Linux console, keys the line editor has no use for.
+  state_ = State::ground;
+  if (!isPrintable(byte)) feedGround(byte);
 }
 
 void KeyDecoder::finishSequence(char introducer, unsigned char finalByte) {

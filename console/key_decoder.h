@@ -36,12 +36,21 @@ struct Key {
 /// Printable ASCII gives characters; CR and LF give enter; DEL and BS give backspace; 0x04 gives
 /// controlD. Other control bytes and bytes from 0x80 up give nothing. ESC [ starts a CSI sequence
 /// and ESC O an SS3 sequence; both are consumed whole, and only the arrows Left and Right, Home,
-/// End, Insert and Delete (in their xterm, VT, keypad and rxvt forms) give keys. ESC followed by
-/// any other byte is the Esc key, and that byte is decoded as its own key.
+/// End, Insert and Delete (in their xterm, VT, keypad and rxvt forms) give keys. The Linux
+/// console's F1 to F5, ESC [ [ A to ESC [ [ E, are consumed whole and give nothing. ESC followed
+/// by any other byte is the Esc key, and that byte is decoded as its own key.
+///
+/// A lone ESC is told from the start of a sequence by how long the next byte takes: a key's
+/// bytes come together, a person pressing Esc and then another key takes longer. Once ESC [ or
+/// ESC O has come, a sequence has visibly begun and its final byte is waited for much longer.
 class KeyDecoder {
  public:
-  /// How long a reader waits after a lone ESC byte before calling expire().
+  /// How long a reader waits after a lone ESC byte before calling expire(): short, so the Esc key
+  /// acts at once.
   static constexpr std::chrono::milliseconds escapeWait{25};
+  /// How long a reader waits for the rest of a sequence that has begun: long, as a terminal on a
+  /// slow link (a remote login, a serial line) may send one key's bytes far apart.
+  static constexpr std::chrono::milliseconds sequenceWait{500};
 
   /// Decodes one more byte; any keys it completes become available from next().
   void feed(unsigned char byte);
@@ -50,15 +59,19 @@ class KeyDecoder {
   /// sequence (ESC [ 1, say) is dropped.
   void expire();
 
-  /// True while bytes of an unfinished escape sequence are held: the reader should wait at most
-  /// escapeWait for more, then call expire().
+  /// True while bytes of an unfinished escape sequence are held.
   bool awaitingMore() const;
+
+  /// How long the reader should wait for the next byte before calling expire(): escapeWait after
+  /// a lone ESC, sequenceWait inside a sequence, nullopt when nothing is held (wait for ever).
+  std::optional<std::chrono::milliseconds> waitForMore() const;
 
   /// The next decoded key, oldest first, or nullopt when none is waiting.
   std::optional<Key> next();
 
  private:
-  enum class State { ground, escape, csi, ss3 };
+  // linuxKey: ESC [ [ has come, the Linux console's form of a function key.
+  enum class State { ground, escape, csi, ss3, linuxKey };
 
   /// Parameter and intermediate bytes held for one CSI sequence; every known key needs at most
   /// one, so a longer run can only be a sequence to ignore.
@@ -70,6 +83,7 @@ class KeyDecoder {
   void feedEscape(unsigned char byte);
   void feedCsi(unsigned char byte);
   void feedSs3(unsigned char byte);
+  void feedLinuxKey(unsigned char byte);
   /// Looks the finished sequence (introducer, held bytes, final byte) up and queues its key,
   /// if it is one the line editor uses.
   void finishSequence(char introducer, unsigned char finalByte);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -156,6 +158,18 @@ TEST(KeyDecoder, SwallowsUnknownSequencesWhole) {
   });
 }
 
+TEST(KeyDecoder, TheLinuxConsolesFunctionKeysGiveNothing) {
+  expectAll({
+      {"\x1b[[Ax", {character('x')}},  // F1
+      {"\x1b[[Bx", {character('x')}},
+      {"\x1b[[Cx", {character('x')}},
+      {"\x1b[[Dx", {character('x')}},
+      {"\x1b[[Ex", {character('x')}},  // F5
+      {"\x1b[[\r", {enterKey}},        // broken off: the breaking byte is a key of its own
+      {"\x1b[[\x1b[D", {leftKey}},
+  });
+}
+
 TEST(KeyDecoder, EscFollowedByAnotherByteIsTwoKeys) {
   expectAll({
       {"\x1bx", {escapeKey, character('x')}},
@@ -216,8 +230,37 @@ TEST_F(KeyDecoderTest, EscEscGivesOneEscAndWaitsOnTheSecond) {
   EXPECT_EQ(drain(), std::vector<Key>{escapeKey});
 }
 
+TEST_F(KeyDecoderTest, ALoneEscWaitsBrieflyABegunSequenceLong) {
+  const struct {
+    std::string_view bytes;
+    std::optional<std::chrono::milliseconds> wait;
+  } cases[] = {
+      {"", std::nullopt},
+      {"a", std::nullopt},
+      {"\x1b", KeyDecoder::escapeWait},
+      {"\x1b[", KeyDecoder::sequenceWait},
+      {"\x1b[1", KeyDecoder::sequenceWait},
+      {"\x1b[1;5", KeyDecoder::sequenceWait},
+      {"\x1bO", KeyDecoder::sequenceWait},
+      {"\x1b[[", KeyDecoder::sequenceWait},
+      {"\x1b[D", std::nullopt},
+      {"\x1bx", std::nullopt},
+      {"\x1b\x1b", KeyDecoder::escapeWait},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
+    KeyDecoder decoder;
+    for (char byte : c.bytes) decoder.feed(static_cast<unsigned char>(byte));
+    EXPECT_EQ(decoder.waitForMore(), c.wait);
+    EXPECT_EQ(decoder.awaitingMore(), c.wait.has_value());
+  }
+  // A slow link's bytes a few hundred milliseconds apart are still one key.
+  EXPECT_GT(KeyDecoder::sequenceWait, std::chrono::milliseconds(200));
+  EXPECT_LE(KeyDecoder::escapeWait, std::chrono::milliseconds(25));
+}
+
 TEST_F(KeyDecoderTest, ExpireDropsAHalfReceivedSequence) {
-  for (std::string_view half : {"\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO"}) {
+  for (std::string_view half : {"\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[["}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(half)));
     EXPECT_TRUE(feed(half).empty());
     EXPECT_TRUE(decoder_.awaitingMore());

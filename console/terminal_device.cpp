@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "console/control_sequences.h"
 #include "console/descriptor_io.h"
 #include "console/errors.h"
 
@@ -26,7 +27,7 @@ TerminalDevice::~TerminalDevice() {
   // Leaving early, on an error: reset the colours so the shell's prompt does not come up red.
   // A failure to write this has nowhere left to be reported.
   try {
-    writeAll(output_, "\x1b[0m\r\n");
+    writeAll(output_, sequences::leaveScreen);
   } catch (const FatalError&) {
   }
 }
@@ -37,8 +38,8 @@ std::optional<Key> TerminalDevice::readKey(const VirtualScreen& screen) {
     if (std::optional<Key> key = decoder_.next()) return key;
     if (inputEnded_) return std::nullopt;
     paint(screen);
-    const auto wait = decoder_.awaitingMore() ? KeyDecoder::escapeWait : waitForever;
-    switch (waitForInput(input_, wait)) {
+    const std::chrono::milliseconds wait = decoder_.waitForMore().value_or(waitForever);
+    switch (waitForInput(input_, wait, mode_.signalMask())) {
       case WaitResult::ready:
         readInput();
         break;
@@ -56,29 +57,48 @@ void TerminalDevice::pause(const VirtualScreen& screen, std::chrono::millisecond
   if (!held_) held_ = decoder_.next();
   if (held_ || decoder_.awaitingMore() || inputEnded_) return;
   paint(screen);
-  waitForInputUntil(input_, std::chrono::steady_clock::now() + duration, [&] {
-    paint(screen);
-    return true;
-  });
+  waitForInputUntil(
+      input_, std::chrono::steady_clock::now() + duration,
+      [&] {
+        paint(screen);
+        return true;
+      },
+      mode_.signalMask());
 }
 
 void TerminalDevice::finish(const VirtualScreen& screen) {
-  if (screen.isBlank()) {
-    // One clear in the terminal's own colours shows the blank screen; painting it first in the
-    // program's colours would only be cleared again.
-    writeAll(output_, "\x1b[0m\x1b[H\x1b[2J");
-  } else {
-    paint(screen);
-    writeAll(output_, "\x1b[0m\r\n");
+  for (;;) {
+    if (screen.isBlank()) {
+      // One clear in the terminal's own colours shows the blank screen; painting it first in the
+      // program's colours would only be cleared again. It too waits for the foreground.
+      mode_.resumeIfContinued();
+      if (send(sequences::leaveBlank)) break;
+    } else {
+      paint(screen);
+      if (send(sequences::leaveScreen)) break;
+    }
   }
   finished_ = true;
 }
 
 void TerminalDevice::paint(const VirtualScreen& screen) {
-  if (mode_.resumeIfContinued()) renderer_.invalidate();
-  if (mode_.takeResized()) size_ = querySize();
-  const std::string bytes = renderer_.render(screen, size_);
-  if (!bytes.empty()) writeAll(output_, bytes);
+  for (;;) {
+    if (mode_.resumeIfContinued()) renderer_.invalidate();
+    if (mode_.takeResized()) size_ = querySize();
+    if (send(renderer_.render(screen, size_))) return;
+  }
+}
+
+bool TerminalDevice::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    // A stop may land anywhere, in a write that a terminal which does not read holds up too:
+    // continued, that write ends early, and this look before every write keeps the rest of
+    // the paint from going out over whatever the terminal shows now. Only a stop that lands
+    // between the look and the write lets that one write out.
+    if (mode_.continuePending()) return false;
+    writeSome(output_, bytes);
+  }
+  return true;
 }
 
 void TerminalDevice::readInput() {
@@ -88,11 +108,17 @@ void TerminalDevice::readInput() {
   const ssize_t got = ::read(input_, &byte, 1);
   if (got > 0) {
     decoder_.feed(byte);
-  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-    // The terminal hung up (or is gone): nothing more will be typed.
-    inputEnded_ = true;
-    decoder_.expire();
+    return;
   }
+  if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  if (got < 0 && errno != EIO) {
+    throw FatalError(std::string("cannot read input: ") + std::strerror(errno));
+  }
+  // The terminal hung up: read gives 0 after a hang-up, and EIO once the other side of a
+  // pseudo-terminal has closed (or to a background group no shell is left to bring to the
+  // front). Nothing more will be typed.
+  inputEnded_ = true;
+  decoder_.expire();
 }
 
 TerminalSize TerminalDevice::querySize() const {

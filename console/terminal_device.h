@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "console/console_device.h"
 #include "console/key_decoder.h"
@@ -13,6 +14,10 @@ namespace vorlix {
 /// they are pressed, and the virtual screen painted with VT/xterm sequences at the top left of
 /// the terminal, one buffered write for each update. A resize and a continue after Ctrl-Z
 /// repaint it all. No alternate screen is used.
+///
+/// The end of the input is a hang-up of the terminal: read gives 0 once it has hung up, and EIO
+/// once the other side of a pseudo-terminal has closed (a terminal window shut). Any other
+/// failure to read is an error: FatalError("cannot read input: <reason>").
 class TerminalDevice final : public ConsoleDevice {
  public:
   /// Takes over the terminal on `input` and `output`; throws FatalError if it cannot.
@@ -27,8 +32,13 @@ class TerminalDevice final : public ConsoleDevice {
   void finish(const VirtualScreen& screen) override;
 
  private:
-  /// Acts on a resize or a continue, then sends what changed on the screen.
+  /// Acts on a resize or a continue, then sends what changed on the screen; starts again, with
+  /// everything, when a continue comes in while it writes.
   void paint(const VirtualScreen& screen);
+  /// Writes `bytes` to the terminal. Returns false, with the rest unsent, once a continue after a
+  /// stop is pending: the terminal's contents are then unknown, and the program may be in the
+  /// background, where it must not write over the shell's screen.
+  bool send(std::string_view bytes);
   /// Reads the next byte the terminal has sent into the decoder; notes when the input has ended.
   void readInput();
   TerminalSize querySize() const;

@@ -1,11 +1,14 @@
 #include "console/terminal_device.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <thread>
 
+#include "console/errors.h"
+#include "console/test_descriptors.h"
 #include "console/test_terminal.h"
 
 namespace vorlix {
@@ -14,10 +17,15 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
+// What an empty screen's first paint sends.
+constexpr char firstPaint[] = "\x1b[0;37;40m\x1b[H\x1b[2J";
+
 class TerminalDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(terminal_.ok()); }
 
+  // Every test here waits on the terminal; none should take more than a fraction of this.
+  Watchdog watchdog_{std::chrono::seconds(10)};
   PseudoTerminal terminal_;
   VirtualScreen screen_;
 };
@@ -46,8 +54,8 @@ TEST_F(TerminalDeviceTest, ALoneEscComesAfterAShortWait) {
 TEST_F(TerminalDeviceTest, AHangUpEndsTheInput) {
   TerminalDevice device(terminal_.slave(), terminal_.slave());
   terminal_.type("7");
-  terminal_.output();  // nothing is written before the first read
   EXPECT_EQ(device.readKey(screen_), (Key{KeyCode::character, '7'}));
+  EXPECT_EQ(terminal_.output(), firstPaint) << "written before the first paint";
   terminal_.hangUp();
   EXPECT_EQ(device.readKey(screen_), std::nullopt);
   EXPECT_EQ(device.readKey(screen_), std::nullopt);
@@ -55,16 +63,18 @@ TEST_F(TerminalDeviceTest, AHangUpEndsTheInput) {
 
 TEST_F(TerminalDeviceTest, AKeyEndsThePauseAndStaysToBeRead) {
   TerminalDevice device(terminal_.slave(), terminal_.slave());
-  std::thread user([this] {
-    std::this_thread::sleep_for(milliseconds(100));
+  // The key comes once the pause has painted, which it does just before it waits.
+  std::string painted;
+  std::thread user([&] {
+    painted = terminal_.output(milliseconds(5000));
     terminal_.type("x");
   });
   const auto start = steady_clock::now();
-  device.pause(screen_, std::chrono::seconds(5));
+  device.pause(screen_, std::chrono::seconds(60));
   const auto waited = steady_clock::now() - start;
   user.join();
-  EXPECT_GE(waited, milliseconds(100));
-  EXPECT_LT(waited, milliseconds(2000));
+  EXPECT_EQ(painted, firstPaint);
+  EXPECT_LT(waited, std::chrono::seconds(5));
   EXPECT_EQ(device.readKey(screen_), (Key{KeyCode::character, 'x'}));
 }
 
@@ -73,9 +83,24 @@ TEST_F(TerminalDeviceTest, APauseWithAKeyAlreadyTypedEndsAtOnce) {
   terminal_.type("ab");
   EXPECT_EQ(device.readKey(screen_), (Key{KeyCode::character, 'a'}));  // "b" is still queued
   const auto start = steady_clock::now();
-  device.pause(screen_, std::chrono::seconds(5));
+  device.pause(screen_, std::chrono::seconds(60));  // only the key can end it before the watchdog
   EXPECT_LT(steady_clock::now() - start, milliseconds(500));
   EXPECT_EQ(device.readKey(screen_), (Key{KeyCode::character, 'b'}));
+}
+
+TEST_F(TerminalDeviceTest, AReadErrorIsFatalAndNamed) {
+  // The device reads a descriptor that stops being the terminal once it is set up: one open
+  // for writing only, which poll calls readable and read refuses.
+  Descriptor input(::dup(terminal_.slave()));
+  TerminalDevice device(input.get(), terminal_.slave());
+  const Descriptor writeOnly(::open("/dev/null", O_WRONLY));
+  ASSERT_GE(::dup2(writeOnly.get(), input.get()), 0);
+  try {
+    device.readKey(screen_);
+    ADD_FAILURE() << "no error";
+  } catch (const FatalError& error) {
+    EXPECT_STREQ(error.what(), "cannot read input: Bad file descriptor");
+  }
 }
 
 TEST_F(TerminalDeviceTest, PauseWaitsItsTime) {

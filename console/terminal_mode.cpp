@@ -1,5 +1,6 @@
 #include "console/terminal_mode.h"
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "console/control_sequences.h"
 #include "console/errors.h"
 
 namespace vorlix {
@@ -28,22 +31,40 @@ volatile std::sig_atomic_t continued = 0;
 constexpr std::array fatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                      SIGBUS, SIGFPE,  SIGILL, SIGABRT};
 
-// Resets the colours and leaves the cursor on a fresh line for the shell.
-constexpr char resetSequence[] = "\x1b[0m\r\n";
+// Signals that only raise a flag for the loop; blocked outside its waits.
+constexpr std::array recordedSignals = {SIGCONT, SIGWINCH};
 
-/// Async-signal-safe: resets the colours and puts the terminal modes back. A failure here has
-/// nowhere to be reported; the default action that follows ends the program either way.
+[[noreturn]] void setUpFailed() {
+  throw FatalError(std::string("cannot set up the terminal: ") + std::strerror(errno));
+}
+
+/// Whether the terminal is the program's to change: it is in the foreground, or the terminal is
+/// not its controlling terminal, so that job control does not apply.
+bool ownsTerminal(int fd) {
+  const pid_t foreground = ::tcgetpgrp(fd);
+  return foreground == -1 || foreground == ::getpgrp();
+}
+
+/// Async-signal-safe: resets the colours and puts the terminal modes back. Nothing here waits:
+/// the reset is written without blocking and whatever a stalled terminal does not take is
+/// dropped, and TCSANOW does not wait for the output to drain. A failure has nowhere to be
+/// reported; the default action that follows ends or stops the program either way.
 void restoreFromHandler() {
-  // The reset goes out first, while output is still sent unchanged.
-  const char* next = resetSequence;
-  std::size_t left = sizeof resetSequence - 1;
-  while (left > 0) {
-    const ssize_t written = ::write(shared.output, next, left);
+  // Once the shell has the terminal it is in the shell's modes, and not the program's to touch.
+  if (!ownsTerminal(shared.input)) return;
+  // The reset goes out first, while output is still sent unchanged. The descriptor is shared
+  // with the shell, so its flags are put back straight after.
+  const int flags = ::fcntl(shared.output, F_GETFL);
+  const bool madeNonBlocking = flags != -1 && (flags & O_NONBLOCK) == 0 &&
+                               ::fcntl(shared.output, F_SETFL, flags | O_NONBLOCK) == 0;
+  std::string_view left = sequences::leaveScreen;
+  while (!left.empty()) {
+    const ssize_t written = ::write(shared.output, left.data(), left.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) break;
-    next += written;
-    left -= static_cast<std::size_t>(written);
+    left.remove_prefix(static_cast<std::size_t>(written));
   }
+  if (madeNonBlocking) ::fcntl(shared.output, F_SETFL, flags);
   ::tcsetattr(shared.input, TCSANOW, &shared.saved);
 }
 
@@ -51,6 +72,10 @@ void setAction(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  // Should the shell take the terminal while a handler restores it, the terminal's SIGTTOU must
+  // not stop the program halfway.
+  sigaddset(&action.sa_mask, SIGTTOU);
+  sigaddset(&action.sa_mask, SIGTTIN);
   action.sa_flags = 0;  // no SA_RESTART: a signal wakes a blocked read or poll
   ::sigaction(signal, &action, nullptr);
 }
@@ -75,20 +100,33 @@ void onStop(int signal) {
   restoreFromHandler();
   raiseWithDefault(signal);  // stops here until continued
   setAction(signal, onStop);
-  continued = 1;
+  // Continued, the loop hears of it through SIGCONT's handler. In a process group with no shell
+  // left to continue it (an orphaned one) the kernel discards the stop and no SIGCONT comes:
+  // this one then tells the loop to take the terminal back.
+  ::raise(SIGCONT);
   errno = savedErrno;
 }
 
 void onContinue(int) { continued = 1; }
 void onResize(int) { resized = 1; }
 
+/// Returns once the program is in the foreground of the terminal `fd`. tcflow(TCOON) changes
+/// nothing (it restarts only output that tcflow itself stopped), but as a call that changes
+/// the terminal it has a background job stopped by SIGTTOU until a shell brings it to the
+/// foreground, where the call is made again. The modes are read after this, as the shell hands
+/// them over, not those its line editor had set while the program waited.
+void waitForForeground(int fd) {
+  while (::tcflow(fd, TCOON) != 0) {
+    if (errno != EINTR) setUpFailed();
+  }
+}
+
 }  // namespace
 
 TerminalMode::TerminalMode(int input, int output) : input_(input) {
+  waitForForeground(input);
   termios saved{};
-  if (::tcgetattr(input, &saved) != 0) {
-    throw FatalError(std::string("cannot set up the terminal: ") + std::strerror(errno));
-  }
+  if (::tcgetattr(input, &saved) != 0) setUpFailed();
   shared.input = input;
   shared.output = output;
   shared.saved = saved;
@@ -110,13 +148,29 @@ TerminalMode::TerminalMode(int input, int output) : input_(input) {
     undo_.push_back([signal = h.signal, old] { ::sigaction(signal, &old, nullptr); });
   }
 
+  // Blocking the recorded signals outside the waits is what makes them impossible to miss: one
+  // that lands while the loop paints stays pending, and ppoll, taking the block away as it
+  // starts to wait, returns at once. A self-pipe would do the same with two more descriptors to
+  // keep; this also lets a storm of resizes pass as one, without interrupting every write.
+  sigemptyset(&blocked_);
+  for (const int signal : recordedSignals) sigaddset(&blocked_, signal);
+  sigset_t old;
+  ::sigprocmask(SIG_BLOCK, &blocked_, &old);
+  waitMask_ = old;
+  for (const int signal : recordedSignals) sigdelset(&waitMask_, signal);
+  undo_.push_back([old] { ::sigprocmask(SIG_SETMASK, &old, nullptr); });
+
   try {
     enterRawMode();
   } catch (...) {
     undo();  // no destructor runs for an object whose constructor threw
     throw;
   }
-  undo_.push_back([input, saved] { ::tcsetattr(input, TCSANOW, &saved); });
+  undo_.push_back([input, saved] {
+    // A failure here has nowhere left to be reported: the program is on its way out.
+    while (::tcsetattr(input, TCSANOW, &saved) != 0 && errno == EINTR) {
+    }
+  });
 }
 
 TerminalMode::~TerminalMode() { undo(); }
@@ -136,23 +190,37 @@ void TerminalMode::enterRawMode() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);  // ISIG stays
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  // TCSANOW, not TCSAFLUSH: keys typed ahead stay queued.
-  if (::tcsetattr(input_, TCSANOW, &raw) != 0) {
-    throw FatalError(std::string("cannot set up the terminal: ") + std::strerror(errno));
+  // TCSANOW, not TCSAFLUSH: keys typed ahead stay queued. In the background the terminal stops
+  // the program here with SIGTTOU until it is in the foreground; a handler that runs meanwhile
+  // interrupts the call, which is then made again.
+  while (::tcsetattr(input_, TCSANOW, &raw) != 0) {
+    if (errno != EINTR) setUpFailed();
   }
 }
 
+void TerminalMode::deliverPending() {
+  // Unblocked, a pending signal runs its handler before sigprocmask returns.
+  ::sigprocmask(SIG_UNBLOCK, &blocked_, nullptr);
+  ::sigprocmask(SIG_BLOCK, &blocked_, nullptr);
+}
+
 bool TerminalMode::takeResized() {
+  deliverPending();
   if (resized == 0) return false;
   resized = 0;
   return true;
 }
 
 bool TerminalMode::resumeIfContinued() {
-  if (continued == 0) return false;
+  if (!continuePending()) return false;
   continued = 0;
   enterRawMode();
   return true;
+}
+
+bool TerminalMode::continuePending() {
+  deliverPending();
+  return continued != 0;
 }
 
 }  // namespace vorlix

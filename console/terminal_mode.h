@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <functional>
 #include <vector>
 
@@ -11,9 +13,20 @@ namespace vorlix {
 /// editing, and output goes out unchanged; Ctrl-C, Ctrl-\ and Ctrl-Z still raise their signals.
 /// Each step of the setup records its undo, and the destructor runs them in reverse. SIGINT,
 /// SIGTERM, SIGHUP, SIGQUIT and the crash signals restore the terminal and then take their
-/// default action, so the exit status still tells the signal. Ctrl-Z restores the terminal
-/// before the program stops. A resize and a continue after a stop only raise flags, which the
-/// owner reads with takeResized() and resumeIfContinued().
+/// default action at once, so the exit status still tells the signal. Ctrl-Z restores the
+/// terminal before the program stops. A resize and a continue after a stop only raise flags,
+/// which the owner reads with takeResized() and resumeIfContinued().
+///
+/// Job control is never an error. Started in the background (`vorlix &`), the constructor waits,
+/// stopped by the terminal as any background job that changes it is, until a shell brings the
+/// program to the foreground; continued in the background (`bg`), resumeIfContinued() stops it
+/// the same way until `fg`. A set-up call that a signal interrupts is made again.
+///
+/// SIGCONT and SIGWINCH are blocked while it lives except inside waits that pass signalMask() to
+/// ppoll, and for a moment each time the flags are read: whenever they land, they are seen by
+/// the next wait or the next look at the flags, never lost in between. The stop and the fatal
+/// signals are not blocked, so they act at once even while a write to a terminal that does not
+/// read is stuck.
 ///
 /// The signal handlers can reach only static storage, so one TerminalMode may exist at a time.
 class TerminalMode {
@@ -28,15 +41,26 @@ class TerminalMode {
   /// Whether the terminal has changed size since the last call.
   bool takeResized();
   /// If the program was continued after a stop since the last call, enters raw mode again and
-  /// returns true: what the terminal shows is then unknown and wants repainting.
+  /// returns true: what the terminal shows is then unknown and wants repainting. Continued in the
+  /// background, it stays stopped in here until brought to the foreground.
   bool resumeIfContinued();
+  /// Whether a continue has come that resumeIfContinued() has not yet acted on: what is being
+  /// written then goes to a terminal whose contents are unknown, and may go out in the background.
+  bool continuePending();
+
+  /// The signal mask for a wait: the program's own, with the continue and the resize let in.
+  const sigset_t* signalMask() const { return &waitMask_; }
 
  private:
   void enterRawMode();
+  /// Lets the blocked signals that are pending run their handlers now.
+  void deliverPending();
   /// Runs the recorded undo steps, the last first.
   void undo();
 
   int input_;
+  sigset_t blocked_{};   // the signals blocked outside waits
+  sigset_t waitMask_{};  // the mask during a wait
   std::vector<std::function<void()>> undo_;
 };
 

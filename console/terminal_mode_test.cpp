@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
 
-#include "console/console.h"
+#include "console/descriptor_io.h"
+#include "console/errors.h"
+#include "console/test_descriptors.h"
 #include "console/test_terminal.h"
 
 namespace vorlix {
@@ -17,9 +20,17 @@ void (*handlerOf(int signal))(int) {
   return action.sa_handler;
 }
 
+bool blocked(int signal) {
+  sigset_t mask;
+  ::sigprocmask(SIG_BLOCK, nullptr, &mask);
+  return sigismember(&mask, signal) == 1;
+}
+
 class TerminalModeTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(terminal_.ok()); }
+  // The tests wait for children that stop and go on; none should take more than a moment.
+  Watchdog watchdog_{std::chrono::seconds(10)};
   PseudoTerminal terminal_;
 };
 
@@ -36,10 +47,20 @@ TEST_F(TerminalModeTest, RawWhileItLivesAndAsBeforeAfterwards) {
     EXPECT_EQ(raw.c_cc[VTIME], 0);
     EXPECT_NE(handlerOf(SIGINT), SIG_DFL);
     EXPECT_NE(handlerOf(SIGWINCH), SIG_DFL);
+    // The continue and the resize wait blocked for the loop's waits; the stop and the fatal
+    // signals are never held back.
+    EXPECT_TRUE(blocked(SIGCONT));
+    EXPECT_TRUE(blocked(SIGWINCH));
+    EXPECT_FALSE(blocked(SIGTSTP));
+    EXPECT_FALSE(blocked(SIGTERM));
+    EXPECT_FALSE(sigismember(mode.signalMask(), SIGCONT));
+    EXPECT_FALSE(sigismember(mode.signalMask(), SIGWINCH));
   }
   EXPECT_TRUE(sameModes(terminal_.modes(), before));
   EXPECT_EQ(handlerOf(SIGINT), SIG_DFL);
   EXPECT_EQ(handlerOf(SIGTSTP), SIG_DFL);
+  EXPECT_FALSE(blocked(SIGCONT));
+  EXPECT_FALSE(blocked(SIGWINCH));
 }
 
 TEST_F(TerminalModeTest, ASignalTheShellIgnoresStaysIgnored) {
@@ -99,6 +120,21 @@ TEST_F(TerminalModeTest, CtrlZStopsWithTheTerminalRestoredAndContinuesRaw) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A signal that lands while the loop paints, after it has looked at the flags and before it
+// waits, must still end the wait at once rather than being noticed at the next key.
+TEST_F(TerminalModeTest, ASignalThatLandsJustBeforeTheWaitEndsIt) {
+  TerminalMode mode(terminal_.slave(), terminal_.slave());
+  for (const int signal : {SIGWINCH, SIGCONT}) {
+    ::raise(signal);
+    // Far longer than the watchdog allows: only the signal can end it in time.
+    EXPECT_EQ(waitForInput(terminal_.slave(), std::chrono::minutes(1), mode.signalMask()),
+              WaitResult::interrupted)
+        << signal;
+  }
+  EXPECT_TRUE(mode.takeResized());
+  EXPECT_TRUE(mode.resumeIfContinued());
 }
 
 TEST_F(TerminalModeTest, AResizeRaisesAFlagOnce) {

@@ -1,48 +1,25 @@
 #include "console/terminal_renderer.h"
 
 #include <algorithm>
+#include <span>
+
+#include "console/control_sequences.h"
 
 namespace vorlix {
 namespace {
 
-// The ANSI colour number of each of the PC palette's first eight colours; 8 to 15 are their
-// bright forms.
-constexpr std::array<int, 8> ansiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+int foregroundCode(Colour colour) { return sequences::foregroundCode(static_cast<int>(colour)); }
+int backgroundCode(Colour colour) { return sequences::backgroundCode(static_cast<int>(colour)); }
 
-int foregroundCode(Colour colour) {
-  const int pc = static_cast<int>(colour) & 0xf;
-  return (pc < 8 ? 30 : 90) + ansiColour[pc & 7];
-}
-
-int backgroundCode(Colour colour) {
-  const int pc = static_cast<int>(colour) & 0xf;
-  return (pc < 8 ? 40 : 100) + ansiColour[pc & 7];
-}
-
-void appendNumber(std::string& out, int number) {
-  if (number >= 10) appendNumber(out, number / 10);
-  out += static_cast<char>('0' + number % 10);
-}
-
-/// CUP: the cursor to a row and column; ESC [ H alone for the home position.
 std::string cursorPosition(int row, int column) {
-  std::string sequence = "\x1b[";
-  if (row != 1 || column != 1) {
-    appendNumber(sequence, row);
-    if (column != 1) {
-      sequence += ';';
-      appendNumber(sequence, column);
-    }
-  }
-  sequence += 'H';
+  std::string sequence;
+  sequences::appendCursorPosition(sequence, row, column);
   return sequence;
 }
 
-/// CUF: the cursor forward by `count` columns.
 std::string cursorForward(int count) {
-  std::string sequence = "\x1b[";
-  if (count != 1) appendNumber(sequence, count);
-  sequence += 'C';
+  std::string sequence;
+  sequences::appendCursorForward(sequence, count);
   return sequence;
 }
 
@@ -80,7 +57,7 @@ void TerminalRenderer::clearTerminal(std::string& out) {
   Cell blank;
   if (penKnown_) blank.foreground = pen_.foreground;
   usePen(out, blank);
-  out += "\x1b[H\x1b[2J";
+  out += sequences::clearDisplay;
   for (Row& row : shown_) row.fill(blank);
   row_ = 1;
   column_ = 1;
@@ -117,8 +94,8 @@ void TerminalRenderer::moveTo(std::string& out, const VirtualScreen& screen, int
     candidate += forwardFrom(1);
     return candidate;
   };
-  if (row_ == row) consider(fromColumnOne("\r"));
-  if (row_ != 0 && row == row_ + 1) consider(fromColumnOne("\r\n"));
+  if (row_ == row) consider(fromColumnOne(sequences::carriageReturn));
+  if (row_ != 0 && row == row_ + 1) consider(fromColumnOne(sequences::newLine));
   out += best;
   row_ = row;
   column_ = column;
@@ -140,15 +117,16 @@ void TerminalRenderer::usePen(std::string& out, const Cell& cell) {
   Cell target = cell;
   // A blank looks the same in any foreground: keep the current one.
   if (cell.character == ' ' && penKnown_) target.foreground = pen_.foreground;
-  std::string codes;
-  const auto add = [&codes](int code) {
-    if (!codes.empty()) codes += ';';
-    appendNumber(codes, code);
-  };
-  if (!penKnown_) codes = "0";
-  if (!penKnown_ || target.foreground != pen_.foreground) add(foregroundCode(target.foreground));
-  if (!penKnown_ || target.background != pen_.background) add(backgroundCode(target.background));
-  if (!codes.empty()) out += "\x1b[" + codes + "m";
+  std::array<int, 3> codes{};
+  std::size_t count = 0;
+  if (!penKnown_) codes[count++] = sequences::resetCode;
+  if (!penKnown_ || target.foreground != pen_.foreground) {
+    codes[count++] = foregroundCode(target.foreground);
+  }
+  if (!penKnown_ || target.background != pen_.background) {
+    codes[count++] = backgroundCode(target.background);
+  }
+  sequences::appendGraphicRendition(out, std::span(codes.data(), count));
   pen_ = target;
   penKnown_ = true;
 }

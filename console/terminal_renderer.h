@@ -21,8 +21,7 @@ struct TerminalSize {
 /// differ. Colour changes are sent only where the colour changes. The 80x25 screen stands at the
 /// top left of the terminal; what lies beyond a smaller terminal is not drawn.
 ///
-/// Sequences used: CUP ESC [ row ; column H, CUF ESC [ n C, ED ESC [ 2 J, SGR ESC [ ... m with
-/// 0 (reset), 30-37/90-97 (foreground) and 40-47/100-107 (background); CR and LF.
+/// It sends CUP, CUF, ED, SGR, CR and LF, as console/control_sequences.h lists them.
 class TerminalRenderer {
  public:
   /// The bytes that bring the terminal from what it showed after the last render to `screen`,

@@ -4,6 +4,7 @@
 // the test plays the user at the master.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -11,6 +12,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -76,6 +80,45 @@ class PseudoTerminal {
  private:
   Descriptor master_;
   Descriptor slave_;
+};
+
+/// Ends the test program if a test is still running at its deadline, naming the test: a wait
+/// that should end and does not (a lone Esc that never times out, say) then fails in seconds,
+/// not at CTest's timeout. It is an alarm rather than a thread, so that the tests may fork.
+class Watchdog {
+ public:
+  explicit Watchdog(std::chrono::seconds limit) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::snprintf(message(), messageSize, "%s.%s: still running after %lld s, given up\n",
+                  test ? test->test_suite_name() : "?", test ? test->name() : "?",
+                  static_cast<long long>(limit.count()));
+    struct sigaction action {};
+    action.sa_handler = expired;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, &old_);
+    ::alarm(static_cast<unsigned>(limit.count()));
+  }
+  ~Watchdog() {
+    ::alarm(0);
+    ::sigaction(SIGALRM, &old_, nullptr);
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  static constexpr std::size_t messageSize = 512;
+  // The one thing the alarm's handler reads.
+  static char* message() {
+    static char text[messageSize];
+    return text;
+  }
+  static void expired(int) {
+    const ssize_t written = ::write(STDERR_FILENO, message(), std::strlen(message()));
+    static_cast<void>(written);  // ending is all that is left, written or not
+    ::_exit(1);
+  }
+
+  struct sigaction old_ {};
 };
 
 /// Whether two sets of terminal modes are the same in every flag and control character.

@@ -3,8 +3,9 @@
 // On a terminal (standard input and output both terminals) it runs full screen in raw mode; in
 // a pipe it reads typed lines and writes each screen's text. It takes no arguments.
 //
-// Exit status: 0 after Quit or at the end of the input; 1 when output cannot be written or the
-// terminal cannot be set up; killed by a signal, the signal's own status.
+// Exit status: 0 after Quit or at the end of the input (a hang-up included); 1 when output cannot
+// be written, input cannot be read or the terminal cannot be set up; killed by a signal, the
+// signal's own status.
 
 #include <unistd.h>
 

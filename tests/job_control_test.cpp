@@ -1,0 +1,243 @@
+// The program as a job of a job-control shell in a pseudo-terminal: started in the background,
+// stopped and continued in either place, resized and signalled while its output is stuck, and
+// sent keys whose bytes come far apart. Every test checks the terminal's modes exactly, against
+// those it had before the program started or those a start in the foreground sets, and the
+// screen as an emulated terminal shows it.
+
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "console/control_sequences.h"
+#include "tests/expected_screens.h"
+#include "tests/job_shell.h"
+
+namespace vorlix::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How long anything the program should do at once may take before the test gives up on it.
+constexpr milliseconds deadline{10'000};
+constexpr int menuPromptRow = 13;
+constexpr int menuPromptColumn = static_cast<int>(menuPrompt.size()) + 1;
+constexpr std::string_view endOfInput = "\x04";  // Ctrl-D on an empty line: ends at once
+
+/// The modes of a terminal that the program has set up in the foreground, the reference for
+/// every other way it comes to take the terminal; and the modes that terminal had before.
+struct ReferenceModes {
+  termios before{};
+  termios raw{};
+};
+
+std::optional<ReferenceModes> startedInFront() {
+  JobShell shell;
+  if (!shell.error().empty()) return std::nullopt;
+  ReferenceModes modes{shell.modes(), {}};
+  if (!shell.start(true) ||
+      !shell.readUntil([&] { return shell.screen().rows() == menuScreen(); }, deadline)) {
+    return std::nullopt;
+  }
+  modes.raw = shell.modes();
+  return modes;
+}
+
+class JobControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(shell_.error(), "");
+    before_ = shell_.modes();
+    static const std::optional<ReferenceModes> reference = startedInFront();
+    ASSERT_TRUE(reference.has_value()) << "the program did not start in the foreground";
+    ASSERT_TRUE(sameModes(before_, reference->before)) << "a new terminal in other modes";
+    raw_ = reference->raw;
+  }
+
+  void TearDown() override {
+    if (HasFailure()) {
+      ADD_FAILURE() << "the screen:\n"
+                    << describe(shell_.screen().rows()) << "\nerrors: "
+                    << (shell_.screen().errors.empty() ? "none" : shell_.screen().errors.front());
+    }
+  }
+
+  /// Reads the terminal until it shows `rows`, in the program's own modes, with the cursor at
+  /// `row` and `column` (from 1) when they are given.
+  ::testing::AssertionResult shows(const Rows& rows, int row = 0, int column = 0) {
+    const bool done = shell_.readUntil(
+        [&] {
+          const Emulator& screen = shell_.screen();
+          return screen.rows() == rows && (row == 0 || screen.row() == row) &&
+                 (column == 0 || screen.column() == column) && sameModes(shell_.modes(), raw_);
+        },
+        deadline);
+    if (!done) {
+      const ::testing::AssertionResult modes = sameModes(shell_.modes(), raw_);
+      return ::testing::AssertionFailure()
+             << "the terminal does not show, in raw mode:\n"
+             << describe(rows) << "\nmodes: " << (modes ? "raw" : modes.message());
+    }
+    if (!shell_.screen().errors.empty()) {
+      return ::testing::AssertionFailure() << "the terminal saw " << shell_.screen().errors.front();
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  void startInFront() {
+    ASSERT_TRUE(shell_.start(true));
+    ASSERT_TRUE(shows(menuScreen(), menuPromptRow, menuPromptColumn));
+  }
+
+  /// Expects the program to stop by `signal` and the terminal to be in its modes from before.
+  void expectStoppedBy(int signal) {
+    const std::optional<JobChange> change = shell_.waitForChange(deadline);
+    ASSERT_TRUE(change.has_value()) << "the program did not stop";
+    ASSERT_EQ(*change, (JobChange{JobChange::Kind::stopped, signal})) << describe(*change);
+    EXPECT_TRUE(sameModes(shell_.modes(), before_)) << "stopped with the terminal changed";
+  }
+
+  /// Ends the run with Ctrl-D at an empty prompt, and expects status 0 and the modes put back.
+  void expectCleanEnd() {
+    shell_.type(endOfInput);
+    const std::optional<JobChange> change = shell_.waitForChange(deadline);
+    ASSERT_TRUE(change.has_value()) << "the program did not end";
+    EXPECT_EQ(*change, (JobChange{JobChange::Kind::exited, 0})) << describe(*change);
+    EXPECT_TRUE(sameModes(shell_.modes(), before_)) << "the modes were not put back";
+  }
+
+  /// Stops reading the terminal and has the program paint again, a resize at a time, until the
+  /// terminal will take no more and the program is blocked in write.
+  ::testing::AssertionResult stallOutput() {
+    const Clock::time_point giveUp = Clock::now() + deadline;
+    bool large = false;
+    while (Clock::now() < giveUp) {
+      const long call = shell_.blockedIn();
+      if (call == SYS_write && shell_.outputFull()) return ::testing::AssertionSuccess();
+      if (call != -1 && call != SYS_write) {
+        // Waiting for a key: a new size has it paint everything again.
+        large = !large;
+        shell_.resize(large ? 30 : 25, large ? 100 : 80);
+      }
+      std::this_thread::sleep_for(milliseconds(1));  // the interval of a condition wait
+    }
+    return ::testing::AssertionFailure()
+           << "the program never blocked writing (is /proc/<pid>/syscall readable?)";
+  }
+
+  JobShell shell_;
+  termios before_{};
+  termios raw_{};
+};
+
+TEST_F(JobControlTest, StartedInTheBackgroundWaitsStoppedUntilFg) {
+  ASSERT_TRUE(shell_.start(false));
+  ASSERT_NO_FATAL_FAILURE(expectStoppedBy(SIGTTOU));
+  // bg: continued, still in the background, it stops again at once, having changed nothing.
+  ASSERT_TRUE(shell_.continueInBackground());
+  ASSERT_NO_FATAL_FAILURE(expectStoppedBy(SIGTTOU));
+  shell_.readWaiting();
+  EXPECT_EQ(shell_.output(), "") << "written from the background";
+
+  ASSERT_TRUE(shell_.foreground());
+  ASSERT_TRUE(shows(menuScreen(), menuPromptRow, menuPromptColumn));
+  shell_.type("3\r");
+  ASSERT_TRUE(shows(withPrompt(aboutBox(), enterPrompt)));
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
+}
+
+TEST_F(JobControlTest, CtrlZThenBgThenFg) {
+  ASSERT_NO_FATAL_FAILURE(startInFront());
+  shell_.type("\x1a");
+  ASSERT_NO_FATAL_FAILURE(expectStoppedBy(SIGTSTP));
+  ASSERT_TRUE(
+      shell_.readUntil([&] { return shell_.output().ends_with(sequences::leaveScreen); }, deadline))
+      << "the colours were not reset at the stop";
+  const std::size_t written = shell_.output().size();
+
+  ASSERT_TRUE(shell_.continueInBackground());
+  ASSERT_NO_FATAL_FAILURE(expectStoppedBy(SIGTTOU));
+  shell_.readWaiting();
+  EXPECT_EQ(shell_.output().size(), written) << "written from the background";
+
+  ASSERT_TRUE(shell_.foreground());
+  ASSERT_TRUE(shows(menuScreen(), menuPromptRow, menuPromptColumn));
+  // Raw mode again: Home reaches the line editor.
+  shell_.type("4\x1b[1~3");
+  ASSERT_TRUE(shows(menuScreen("3"), menuPromptRow, menuPromptColumn + 1));
+  shell_.type("\r");
+  ASSERT_TRUE(shows(withPrompt(aboutBox(), enterPrompt)));
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
+}
+
+TEST_F(JobControlTest, AStopWhileTheOutputIsStuckStopsAtOnceAndFgRepaints) {
+  ASSERT_NO_FATAL_FAILURE(startInFront());
+  ASSERT_TRUE(stallOutput());
+  ASSERT_EQ(::kill(shell_.pid(), SIGTSTP), 0);
+  ASSERT_NO_FATAL_FAILURE(expectStoppedBy(SIGTSTP));
+
+  ASSERT_TRUE(shell_.foreground());
+  ASSERT_TRUE(shows(menuScreen(), menuPromptRow, menuPromptColumn));
+  shell_.type("3\r");
+  ASSERT_TRUE(shows(withPrompt(aboutBox(), enterPrompt)));
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
+}
+
+TEST_F(JobControlTest, AResizeWhileTheOutputIsStuckIsPaintedOnceItMoves) {
+  ASSERT_NO_FATAL_FAILURE(startInFront());
+  ASSERT_TRUE(stallOutput());
+  // 30x10: the top left of the menu, rows 1 to 10 cut at column 30.
+  shell_.resize(10, 30);
+  Rows visible = menuScreen();
+  visible.resize(10);
+  for (std::string& row : visible)
+    row = trimmed(row.substr(0, std::min<std::size_t>(row.size(), 30)));
+  ASSERT_TRUE(shows(visible, 10, 10));
+
+  shell_.resize(25, 80);
+  ASSERT_TRUE(shows(menuScreen(), menuPromptRow, menuPromptColumn));
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
+}
+
+class FatalSignalTest : public JobControlTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FatalSignalTest, WhileTheOutputIsStuckEndsAtOnceWithTheTerminalPutBack) {
+  const int signal = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startInFront());
+  ASSERT_TRUE(stallOutput());
+  ASSERT_EQ(::kill(shell_.pid(), signal), 0);
+  const std::optional<JobChange> change = shell_.waitForChange(deadline);
+  ASSERT_TRUE(change.has_value()) << "the program did not end";
+  EXPECT_EQ(*change, (JobChange{JobChange::Kind::signalled, signal})) << describe(*change);
+  EXPECT_TRUE(sameModes(shell_.modes(), before_)) << "the modes were not put back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignalTest,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
+                         [](const auto& test) { return std::string(::sigabbrev_np(test.param)); });
+
+TEST_F(JobControlTest, AnArrowKeySplitOverASlowLinkIsStillOneKey) {
+  ASSERT_NO_FATAL_FAILURE(startInFront());
+  shell_.type("35\x1b[");
+  std::this_thread::sleep_for(milliseconds(200));  // the slow link, not a synchronisation
+  shell_.type("D\x1b[3~");
+  ASSERT_TRUE(shows(menuScreen("3"), menuPromptRow, menuPromptColumn + 1));
+  shell_.type("\r");
+  ASSERT_TRUE(shows(withPrompt(aboutBox(), enterPrompt)));
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
+}
+
+TEST_F(JobControlTest, TheLinuxConsolesFunctionKeysTypeNothing) {
+  ASSERT_NO_FATAL_FAILURE(startInFront());
+  shell_.type("3\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E");
+  shell_.type("\r");
+  ASSERT_TRUE(shows(withPrompt(aboutBox(), enterPrompt)));
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
+}
+
+}  // namespace
+}  // namespace vorlix::e2e
