@@ -19,8 +19,8 @@ constexpr char displayable(char character) {
 
 char hexDigit(Colour colour) { return "0123456789abcdef"[static_cast<int>(colour) & 0xf]; }
 
-// Trailing blanks are found eight columns at a time: most of a row is blank, and a pipe shows
-// every screen with all of its rows trimmed.
+// Trailing blanks are found eight columns at a time, as one word: a pipe shows every screen
+// with all of its rows trimmed.
 using Word = std::uint64_t;
 constexpr std::size_t wordColumns = sizeof(Word);
 constexpr Word blankWord = 0x2020202020202020;
@@ -34,6 +34,7 @@ VirtualScreen::VirtualScreen() { clear(); }
 void VirtualScreen::clear() {
   std::memset(characters_.data(), ' ', characters_.size());
   std::memset(colours_.data(), pen_, colours_.size());
+  written_.fill(0);
   cursorRow_ = 1;
   cursorColumn_ = 1;
   ++clearCount_;
@@ -60,9 +61,11 @@ void VirtualScreen::writeItem(std::string_view text) {
 void VirtualScreen::writeRun(int row, int column, std::string_view text) {
   assert(row >= 1 && row <= screenRows && column >= 1 &&
          column - 1 + static_cast<int>(text.size()) <= screenColumns);
-  const std::size_t at = offset(row, column);
-  std::transform(text.begin(), text.end(), characters_.begin() + at, displayable);
-  std::fill_n(colours_.begin() + at, text.size(), pen_);
+  const std::size_t first = offset(row, column);
+  std::transform(text.begin(), text.end(), characters_.begin() + first, displayable);
+  std::fill_n(colours_.begin() + first, text.size(), pen_);
+  int& written = written_[row - 1];
+  written = std::max(written, column - 1 + static_cast<int>(text.size()));
 }
 
 void VirtualScreen::newLine() {
@@ -86,11 +89,15 @@ void VirtualScreen::scrollUp() {
   std::copy(colours_.begin() + row2, colours_.begin() + row25, colours_.begin());
   std::fill(characters_.begin() + row24, characters_.begin() + row25, ' ');
   std::fill(colours_.begin() + row24, colours_.begin() + row25, pen_);
+  std::shift_left(written_.begin(), written_.begin() + scrollingRows, 1);
+  written_[scrollingRows - 1] = 0;
 }
 
 int VirtualScreen::trimmedLength(int row) const {
   const char* const characters = characters_.data() + offset(row, 1);
-  for (std::size_t end = screenColumns; end > 0; end -= wordColumns) {
+  const auto written = static_cast<std::size_t>(written_[row - 1]);
+  for (std::size_t end = (written + wordColumns - 1) / wordColumns * wordColumns; end > 0;
+       end -= wordColumns) {
     Word word;
     std::memcpy(&word, characters + end - wordColumns, wordColumns);
     if (word != blankWord) {

@@ -123,6 +123,9 @@ class VirtualScreen {
   // screen writes, scrolls and reads as a whole.
   std::array<char, cellCount> characters_;
   std::array<ColourPair, cellCount> colours_;
+  // How far each row has been written since it was last blanked: every cell after that column
+  // is a blank, so a row is trimmed from there.
+  std::array<int, screenRows> written_{};
   ColourPair pen_ = pairOf(Colour::lightGrey, Colour::black);  // the current colours
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
