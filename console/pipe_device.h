@@ -13,8 +13,8 @@ namespace vorlix {
 /// go through the terminal's own KeyDecoder, and the line end is Enter. So the same bytes show
 /// the same screens in a pipe as typed on a terminal: a byte the terminal ignores (a control
 /// byte, a tab, a byte from 0x80 up) is ignored, Backspace and DEL delete, the cursor and editing
-/// sequences edit, CR is Enter and Ctrl-D on an empty line ends the input. A line ends at LF (a
-/// CR before it belongs to the line end) or at the end of the input, and only its first 255 bytes
+/// sequences edit, CR is Enter and Ctrl-D on an empty line ends the input. A line ends at LF or at
+/// the end of the input (a CR just before belongs to the line end), and only its first 255 bytes
 /// are decoded; an escape sequence that the line end cuts off gives nothing, and a lone ESC at
 /// the end of a line is the Esc key, as on a terminal when no more bytes follow. Each screen's
 /// visible text goes to the output when that screen is cleared away and when the run ends: its rows
