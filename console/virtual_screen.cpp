@@ -54,6 +54,7 @@ void VirtualScreen::writeItem(std::string_view text) {
     text.remove_prefix(count);
     newLine();
   }
+  if (text.empty()) return;
   writeRun(cursorRow_, cursorColumn_, text);
   cursorColumn_ += static_cast<int>(text.size());
 }
