@@ -6,8 +6,10 @@
 namespace vorlix {
 namespace {
 
-// Output is written in pieces of about this size, and whenever the program is about to wait.
-constexpr std::size_t flushSize = 1 << 16;
+// Output is written in pieces of about this size, and whenever the program is about to wait:
+// half of a pipe's usual capacity (64 KiB on Linux), so that a piece mostly finds room while the
+// reader drains the one before, rather than each write waiting for a full pipe to empty.
+constexpr std::size_t flushSize = 1 << 15;
 
 }  // namespace
 
