@@ -1,7 +1,6 @@
 #include "console/virtual_screen.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -18,15 +17,6 @@ constexpr char displayable(char character) {
 }
 
 char hexDigit(Colour colour) { return "0123456789abcdef"[static_cast<int>(colour) & 0xf]; }
-
-// Trailing blanks are found eight columns at a time, as one word: a pipe shows every screen
-// with all of its rows trimmed.
-using Word = std::uint64_t;
-constexpr std::size_t wordColumns = sizeof(Word);
-constexpr Word blankWord = 0x2020202020202020;
-static_assert(screenColumns % wordColumns == 0);
-static_assert(std::endian::native == std::endian::little, "the last column is a word's top byte");
-
 }  // namespace
 
 VirtualScreen::VirtualScreen() { clear(); }
@@ -96,18 +86,9 @@ void VirtualScreen::scrollUp() {
 
 int VirtualScreen::trimmedLength(int row) const {
   const char* const characters = characters_.data() + offset(row, 1);
-  const auto written = static_cast<std::size_t>(written_[row - 1]);
-  for (std::size_t end = (written + wordColumns - 1) / wordColumns * wordColumns; end > 0;
-       end -= wordColumns) {
-    Word word;
-    std::memcpy(&word, characters + end - wordColumns, wordColumns);
-    if (word != blankWord) {
-      // The highest byte that is not a blank is the last visible column of the word.
-      const auto trailingBlanks = static_cast<std::size_t>(std::countl_zero(word ^ blankWord) / 8);
-      return static_cast<int>(end - trailingBlanks);
-    }
-  }
-  return 0;
+  int length = written_[row - 1];
+  while (length > 0 && characters[length - 1] == ' ') --length;
+  return length;
 }
 
 bool VirtualScreen::isBlank() const {

@@ -93,7 +93,7 @@ class VirtualScreen {
 
  private:
   /// A foreground and a background in one byte (background in the high four bits), so that a
-  /// row of colours is filled and compared like a row of characters.
+  /// run of cells takes its colours with one memset, as it takes its characters.
   using ColourPair = std::uint8_t;
   static constexpr ColourPair pairOf(Colour foreground, Colour background) {
     return static_cast<ColourPair>((static_cast<unsigned>(background) & 0xf) << 4 |
@@ -124,7 +124,7 @@ class VirtualScreen {
   std::array<char, cellCount> characters_;
   std::array<ColourPair, cellCount> colours_;
   // How far each row has been written since it was last blanked: every cell after that column
-  // is a blank, so a row is trimmed from there.
+  // holds a blank, so a row is trimmed from there.
   std::array<int, screenRows> written_{};
   ColourPair pen_ = pairOf(Colour::lightGrey, Colour::black);  // the current colours
   int cursorRow_ = 1;
