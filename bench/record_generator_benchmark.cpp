@@ -32,5 +32,14 @@ void BM_TimeOfDaySeconds(benchmark::State& state) {
 }
 BENCHMARK(BM_TimeOfDaySeconds);
 
+// The clock read as the program reads it, again and again, its offset from UTC kept.
+void BM_TimeOfDayClock(benchmark::State& state) {
+  TimeOfDayClock clock;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(clock());
+  }
+}
+BENCHMARK(BM_TimeOfDayClock);
+
 }  // namespace
 }  // namespace vorlix

@@ -21,13 +21,47 @@ using std::chrono::steady_clock;
 // How long a test waits for output that must come.
 constexpr milliseconds outputWait{5000};
 
-/// The keys a device hands out until the input ends, characters as themselves and Enter as '\n'.
+/// The keys a device hands out until the input ends: characters as themselves, Enter as '\n',
+/// any other key by its name in angle brackets.
 std::string keysOf(PipeDevice& device) {
   const VirtualScreen screen;
   std::string keys;
   while (std::optional<Key> key = device.readKey(screen)) {
-    keys += key->code == KeyCode::enter ? '\n' : key->character;
-    EXPECT_TRUE(key->code == KeyCode::enter || key->code == KeyCode::character);
+    switch (key->code) {
+      case KeyCode::character:
+        keys += key->character;
+        break;
+      case KeyCode::enter:
+        keys += '\n';
+        break;
+      case KeyCode::backspace:
+        keys += "<backspace>";
+        break;
+      case KeyCode::del:
+        keys += "<del>";
+        break;
+      case KeyCode::left:
+        keys += "<left>";
+        break;
+      case KeyCode::right:
+        keys += "<right>";
+        break;
+      case KeyCode::home:
+        keys += "<home>";
+        break;
+      case KeyCode::end:
+        keys += "<end>";
+        break;
+      case KeyCode::insert:
+        keys += "<insert>";
+        break;
+      case KeyCode::escape:
+        keys += "<escape>";
+        break;
+      case KeyCode::controlD:
+        keys += "<control-d>";
+        break;
+    }
   }
   return keys;
 }
@@ -49,7 +83,25 @@ TEST(PipeDeviceTest, EachLineIsTypedAsItsCharactersAndEnter) {
   } cases[] = {
       {"lines", "2\n\n6\n", "2\n\n6\n"},
       {"the last line without its line end", "6", "6\n"},
-      {"control bytes reach the line editor as they are", "\x1b[A1\t\n", "\x1b[A1\t\n"},
+      // A line's bytes give the keys a terminal gives for them, and nothing where it gives none.
+      {"bytes a terminal ignores",
+       std::string("\x01"
+                   "3\t\x7f\x80\xff\x1f\x00"
+                   "4\n",
+                   10),
+       "3<backspace>4\n"},
+      {"editing keys", "12\x08\x1b[D\x1b[3~\x1bOH\x1b[2~\x1b[4~\x1b[C\n",
+       "12<backspace><left><del><home><insert><end><right>\n"},
+      {"sequences a terminal ignores",
+       "\x1b[A\x1b[15~\x1b[?1049h\x9b"
+       "2J1\n",
+       "2J1\n"},
+      {"Ctrl-D", "\x04\n", "<control-d>\n"},
+      {"a lone ESC at the line end is Esc", "5\x1b\n", "5<escape>\n"},
+      {"ESC before a byte that starts no sequence", "\x1bx\n", "<escape>x\n"},
+      {"a sequence the line end cuts off gives nothing", "5\x1b[1\n6\n", "5\n6\n"},
+      {"a CR inside a line is Enter", "3\r4\n", "3\n4\n"},
+      {"CR LF is one line end", "3\r\n\r\n", "3\n\n"},
       {"a long line is cut", std::string(1000, '9') + "\n", std::string(255, '9') + "\n"},
       {"nothing", "", ""},
   };

@@ -21,10 +21,8 @@ enum class Colour : std::uint8_t {
   white = 15,
 };
 
-/// One character cell: a printable ASCII character in a colour pair. Padded to four bytes, so
-/// that a cell is written with one aligned store and a run of them in vector stores: three-byte
-/// cells, stored in pieces, made a piped run of 10,000 identities take a sixth longer.
-struct alignas(4) Cell {
+/// One character cell: a printable ASCII character in a colour pair.
+struct Cell {
   char character = ' ';
   Colour foreground = Colour::lightGrey;
   Colour background = Colour::black;
@@ -53,7 +51,7 @@ class VirtualScreen {
   /// Blanks every cell in the current colours and puts the cursor at row 1, column 1.
   void clear();
   /// Sets the foreground colour of later output; the background stays.
-  void setForeground(Colour colour) { colours_.foreground = colour; }
+  void setForeground(Colour colour) { pen_ = pairOf(colour, backgroundOf(pen_)); }
   /// Places the cursor. Precondition: 1 <= row <= screenRows, 1 <= column <= screenColumns.
   void moveCursor(int row, int column);
   /// Writes one output item at the cursor, starting a new row first if it does not fit in the
@@ -72,11 +70,11 @@ class VirtualScreen {
 
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
-  Colour foreground() const { return colours_.foreground; }
+  Colour foreground() const { return foregroundOf(pen_); }
   /// The cell at a row and column counted from 1.
-  const Cell& cell(int row, int column) const {
-    const int r = row - 1;
-    return column <= extent_[r] ? cells_[r][column - 1] : blank_[r];
+  Cell cell(int row, int column) const {
+    const std::size_t at = offset(row, column);
+    return Cell{characters_[at], foregroundOf(colours_[at]), backgroundOf(colours_[at])};
   }
   /// Counts the clears so far: a renderer that sees it change knows the whole screen went blank.
   std::uint64_t clearCount() const { return clearCount_; }
@@ -94,22 +92,41 @@ class VirtualScreen {
   void appendText(std::string& out) const;
 
  private:
-  using Row = std::array<Cell, screenColumns>;
+  /// A foreground and a background in one byte (background in the high four bits), so that a
+  /// run of cells takes its colours with one memset, as it takes its characters.
+  using ColourPair = std::uint8_t;
+  static constexpr ColourPair pairOf(Colour foreground, Colour background) {
+    return static_cast<ColourPair>((static_cast<unsigned>(background) & 0xf) << 4 |
+                                   (static_cast<unsigned>(foreground) & 0xf));
+  }
+  static constexpr Colour foregroundOf(ColourPair pair) { return static_cast<Colour>(pair & 0xf); }
+  static constexpr Colour backgroundOf(ColourPair pair) { return static_cast<Colour>(pair >> 4); }
 
-  /// The cells of `row` from column `first` to `last`, for the caller to overwrite every one of
-  /// them: the cells before `first` are made to hold the row's true contents and the row is
-  /// marked as written up to `last`.
-  Cell* cellsToWrite(int row, int first, int last);
+  /// Where a cell stands in the planes, which hold the rows one after another.
+  static constexpr std::size_t offset(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * screenColumns + column - 1);
+  }
+  /// The columns from the cursor to the end of its row.
+  std::size_t restOfRow() const {
+    return static_cast<std::size_t>(screenColumns - cursorColumn_ + 1);
+  }
+  /// Writes `text` into `row` from `column` on, in the current colours, shown as writeItem shows
+  /// it. Precondition: it fits in the row.
+  void writeRun(int row, int column, std::string_view text);
   /// The columns of `row` up to its last visible character.
   int trimmedLength(int row) const;
 
-  // A row holds its first extent_ cells in cells_; every cell after them is the blank blank_,
-  // in the colours the row was cleared in. Clearing, trimming and scrolling so cost only what
-  // was written, not 2,000 cells a screen.
-  std::array<Row, screenRows> cells_;
-  std::array<int, screenRows> extent_{};
-  std::array<Cell, screenRows> blank_{};
-  Cell colours_;  // the current colour pair, as a blank cell in it
+  static constexpr std::size_t cellCount = screenRows * screenColumns;
+
+  // Two planes of 25 rows by 80 columns, a character and a colour pair for each cell, and each
+  // cell always holds what it shows. A row is a run of 80 bytes in each plane, which the
+  // screen writes, scrolls and reads as a whole.
+  std::array<char, cellCount> characters_;
+  std::array<ColourPair, cellCount> colours_;
+  // How far each row has been written since it was last blanked: every cell after that column
+  // holds a blank, so a row is trimmed from there.
+  std::array<int, screenRows> written_{};
+  ColourPair pen_ = pairOf(Colour::lightGrey, Colour::black);  // the current colours
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   std::uint64_t clearCount_ = 0;

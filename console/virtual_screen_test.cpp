@@ -128,6 +128,7 @@ TEST(VirtualScreenTest, PutAtLeavesTheCursorAlone) {
   screen.moveCursor(5, 5);
   screen.putAt(10, 80, 'q');
   EXPECT_EQ(screen.cell(10, 80).character, 'q');
+  EXPECT_EQ(screen.rowText(10), repeat(' ', 79) + "q");
   EXPECT_EQ(screen.cursorRow(), 5);
   EXPECT_EQ(screen.cursorColumn(), 5);
 }

@@ -1,8 +1,6 @@
 #include "generator/time_of_day.h"
 
-#include <algorithm>
 #include <cassert>
-#include <chrono>
 #include <ctime>
 
 namespace vorlix {
@@ -17,19 +15,27 @@ float timeOfDayReading(int hours, int minutes, int seconds, int hundredths) {
   return static_cast<float>(total) / 100.0f;
 }
 
-float timeOfDaySeconds() {
-  using std::chrono::system_clock;
-  const system_clock::time_point now = system_clock::now();
-  const auto wholeSecond = std::chrono::floor<std::chrono::seconds>(now);
-  const std::time_t calendarTime = system_clock::to_time_t(wholeSecond);
-  std::tm local{};
-  localtime_r(&calendarTime, &local);
-  const auto hundredths =
-      std::chrono::floor<std::chrono::duration<int, std::centi>>(now - wholeSecond);
-  // A leap second (tm_sec 60) is read as second 59, keeping the reading below
-  // a whole day.
-  return timeOfDayReading(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                          hundredths.count());
+float timeOfDaySeconds() { return TimeOfDayClock{}(); }
+
+float TimeOfDayClock::readingAt(TimePoint when) {
+  using namespace std::chrono;
+  const auto wholeSecond = floor<seconds>(when);
+  const auto slot = floor<Slot>(wholeSecond);
+  if (!known_ || slot != slot_) {
+    const std::time_t calendarTime = system_clock::to_time_t(wholeSecond);
+    std::tm local{};
+    localtime_r(&calendarTime, &local);
+    offset_ = seconds(local.tm_gmtoff);
+    slot_ = slot;
+    known_ = true;
+  }
+  // Local time counted like UTC from the epoch; the part after its midnight is the time of day.
+  const seconds local = wholeSecond.time_since_epoch() + offset_;
+  const hh_mm_ss timeOfDay(local - floor<days>(local));
+  const auto hundredths = floor<duration<int, std::centi>>(when - wholeSecond);
+  return timeOfDayReading(static_cast<int>(timeOfDay.hours().count()),
+                          static_cast<int>(timeOfDay.minutes().count()),
+                          static_cast<int>(timeOfDay.seconds().count()), hundredths.count());
 }
 
 }  // namespace vorlix

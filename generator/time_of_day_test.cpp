@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vorlix {
 namespace {
@@ -93,6 +94,83 @@ TEST(TimeOfDaySecondsTest, FollowsTheLocalClockToTheHundredth) {
     std::this_thread::sleep_for(std::chrono::milliseconds(7));
   }
   EXPECT_EQ(checked, 5);
+}
+
+using TimePoint = TimeOfDayClock::TimePoint;
+
+// The local offset from UTC at `when`, looked up in the time zone.
+long offsetAt(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  return local.tm_gmtoff;
+}
+
+// The reading for `when`, its local time looked up afresh with localtime_r.
+float readingByLocaltime(TimePoint when) {
+  const auto wholeSecond = std::chrono::floor<std::chrono::seconds>(when);
+  const std::time_t calendarTime = std::chrono::system_clock::to_time_t(wholeSecond);
+  std::tm local{};
+  localtime_r(&calendarTime, &local);
+  const auto hundredths =
+      std::chrono::floor<std::chrono::duration<int, std::centi>>(when - wholeSecond);
+  return timeOfDayReading(local.tm_hour, local.tm_min, local.tm_sec, hundredths.count());
+}
+
+// The instants in 2026 at which the zone's offset changes, each the first second of the new one.
+std::vector<std::time_t> changesOfOffsetIn2026() {
+  constexpr std::time_t day = 86'400;
+  constexpr std::time_t start = 1'767'225'600;  // 2026-01-01 00:00 UTC
+  std::vector<std::time_t> changes;
+  for (std::time_t from = start; from < start + 365 * day; from += day) {
+    if (offsetAt(from) == offsetAt(from + day)) continue;
+    std::time_t before = from;  // the old offset holds here, the new one at `after`
+    std::time_t after = from + day;
+    while (after - before > 1) {
+      const std::time_t middle = before + (after - before) / 2;
+      (offsetAt(middle) == offsetAt(before) ? before : after) = middle;
+    }
+    changes.push_back(after);
+  }
+  return changes;
+}
+
+TEST(TimeOfDayClockTest, ReadsAsLocaltimeAcrossEveryChangeOfOffset) {
+  // POSIX forms, so no zone files are needed: whole-hour, half-hour and 45-minute offsets,
+  // changing by an hour or by half an hour, at local times on the hour and off it.
+  const char* const zones[] = {
+      "EST5EDT,M3.2.0,M11.1.0",
+      "VLX-05:30VLS-06:30,M3.5.0/2,M10.5.0/3",
+      "LHST-10:30LHDT-11,M10.1.0,M4.1.0",
+      "CHAST-12:45CHADT-13:45,M9.5.0/2:45,M4.1.0/3:45",
+  };
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  for (const char* zone : zones) {
+    SCOPED_TRACE(zone);
+    const ScopedTimeZone scoped(zone);
+    const std::vector<std::time_t> changes = changesOfOffsetIn2026();
+    ASSERT_EQ(changes.size(), 2u);
+    for (const std::time_t change : changes) {
+      const TimePoint at = std::chrono::system_clock::from_time_t(change);
+      // One clock for a whole walk, so that it reads from its kept offset wherever it may; the
+      // walk crosses the change forwards, then backwards, a second and a fraction at a time.
+      TimeOfDayClock clock;
+      for (TimePoint when = at - std::chrono::minutes(40); when < at + std::chrono::minutes(40);
+           when += milliseconds(1'370)) {
+        ASSERT_EQ(clock.readingAt(when), readingByLocaltime(when))
+            << "forwards, " << std::chrono::duration<double>(when - at).count() << " s from it";
+      }
+      for (TimePoint when = at + std::chrono::minutes(40); when > at - std::chrono::minutes(40);
+           when -= milliseconds(990)) {
+        ASSERT_EQ(clock.readingAt(when), readingByLocaltime(when))
+            << "backwards, " << std::chrono::duration<double>(when - at).count() << " s from it";
+      }
+      // The last second of the old offset and the first of the new one, from a fresh clock.
+      for (const seconds step : {seconds(-1), seconds(0)}) {
+        EXPECT_EQ(TimeOfDayClock{}.readingAt(at + step), readingByLocaltime(at + step));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -17,13 +17,14 @@
 #include "console/pipe_device.h"
 #include "console/terminal_device.h"
 #include "generator/record_generator.h"
+#include "generator/time_of_day.h"
 #include "screens/main_menu.h"
 
 namespace {
 
 void run(vorlix::ConsoleDevice& device) {
   vorlix::Console console(device);
-  vorlix::RecordGenerator generator;
+  vorlix::RecordGenerator generator(vorlix::TimeOfDayClock{});
   vorlix::runMainMenu(console, generator);
   console.finish();
 }

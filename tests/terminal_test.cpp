@@ -5,8 +5,10 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -236,6 +238,57 @@ INSTANTIATE_TEST_SUITE_P(
                  Outcome::about},
         LineEdit{"EditedIntoAWord", {"3", "Home", "IC", "x"}, "x3", 1, Outcome::refused}),
     [](const auto& test) { return test.param.name; });
+
+/// tmux's arguments for sending `bytes` as they stand, whatever they are: -H and each in hex.
+std::vector<std::string> asHexKeys(std::string_view bytes) {
+  std::vector<std::string> keys = {"-H"};
+  for (const char byte : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(byte));
+    keys.emplace_back(hex);
+  }
+  return keys;
+}
+
+// One input holding bytes a terminal ignores (control bytes, a tab, NUL, bytes from 0x80 up),
+// keys it edits with (DEL, Ctrl-H, cursor sequences) and sequences it drops, given piped as
+// lines and typed line by line with Enter: both ways show the same screens.
+TEST_F(TerminalTest, ControlBytesGiveTheSameScreensPipedAndTyped) {
+  Rows refused = menuBox();
+  refused.insert(refused.end(),
+                 {promptRow(menuPrompt, "ab"), "", "Redo from start", promptRow(menuPrompt, "3")});
+  const Rows about = withPrompt(aboutBox(), enterPrompt);
+  const struct {
+    std::string bytes;
+    Rows beforeEnter;  // the screen once the line is typed
+  } lines[] = {
+      {std::string("\x01"
+                   "5\t\x80\xff\x00",
+                   6),
+       menuScreen("5")},
+      {"9\x7f\x1b[15~\xc3\xa9", withPrompt(disclaimerBox(), enterPrompt)},
+      {"a\x02"
+       "b\x1b[A\x1f",
+       menuScreen("ab")},
+      {"\x1b[Cx3\x1bOH\x1b[3~\x1b[F5\x08", refused},
+  };
+
+  std::string input;
+  for (const auto& line : lines) input += line.bytes + "\n";
+  const RunResult piped = runPiped(input);
+  ASSERT_FALSE(piped.status.timedOut);
+  EXPECT_EQ(piped.status.shellStatus(), 0);
+  EXPECT_EQ(piped.out, transcript({menuScreen("5"), withPrompt(disclaimerBox(), enterPrompt),
+                                   refused, about}));
+
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  for (const auto& line : lines) {
+    tmux_->sendKeys(asHexKeys(line.bytes));
+    ASSERT_TRUE(tmux_->waitForRows(line.beforeEnter));
+    tmux_->sendKeys({"Enter"});
+  }
+  EXPECT_TRUE(tmux_->waitForRows(about));
+}
 
 TEST_F(TerminalTest, TypedLineStopsAt255Characters) {
   ASSERT_NO_FATAL_FAILURE(startProgram());
