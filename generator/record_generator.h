@@ -1,31 +1,140 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 
+#include "generator/city_parts.h"
+#include "generator/lookup_lists.h"
 #include "generator/personal_record.h"
 #include "generator/random_source.h"
 #include "generator/time_of_day.h"
 
 namespace vorlix {
 
+/// A drawn record together with the list its first name came from and its city
+/// line taken apart.
+struct Identity {
+  FirstNameList sex = FirstNameList::male;
+  PersonalRecord record;
+  CityParts city;
+
+  friend bool operator==(const Identity&, const Identity&) = default;
+};
+
+namespace record_draws {
+
+// A draw gives floor(u * span) + base, a value in base .. base + span - 1.
+struct Range {
+  int span;
+  int base;
+};
+
+inline constexpr Range houseNumber{3000, 100};
+inline constexpr Range exchange{901, 99};
+inline constexpr Range lineNumber{9001, 999};
+inline constexpr Range birthDay{28, 1};  // Every month has day 28.
+inline constexpr Range birthMonth{12, 1};
+inline constexpr Range birthYear{25, 60};
+inline constexpr Range sex{2, 0};  // 0 male, 1 female.
+
+template <typename Source>
+std::int16_t draw(Source& source, Range range) {
+  return drawWhole(source, range.span, range.base);
+}
+
+// A position in `list`, counted from 1.
+template <typename Source, typename List>
+int drawPosition(Source& source, const List& list) {
+  return drawWhole(source, list.rows(), 1);
+}
+
+// The first-name position is drawn before the list is chosen, so both lists
+// must have the same length.
+static_assert(MaleFirstNameList.rows() == FemaleFirstNameList.rows());
+
+}  // namespace record_draws
+
+/// The eleven draws of a record from `source`, in their fixed order, then the
+/// lookups of its texts; the first name comes from `list`. The order is part of
+/// what a seed means: changing it changes every seeded record.
+template <typename Source>
+Identity drawIdentityFields(Source& source, FirstNameList list) {
+  using namespace record_draws;
+  Identity identity;
+  identity.sex = list;
+  PersonalRecord& record = identity.record;
+  record.houseNumber = draw(source, record_draws::houseNumber);
+  const int firstNamePosition = drawPosition(source, MaleFirstNameList);
+  const int surnamePosition = drawPosition(source, SurnameList);
+  const int streetPosition = drawPosition(source, StreetList);
+  const int cityRow = drawPosition(source, CityList);
+  record.exchange = draw(source, record_draws::exchange);
+  record.lineNumber = draw(source, record_draws::lineNumber);
+  record.birthDay = draw(source, record_draws::birthDay);
+  record.birthMonth = draw(source, record_draws::birthMonth);
+  record.birthYear = draw(source, record_draws::birthYear);
+  const int cardPosition = drawPosition(source, CardNumberList);
+
+  record.surname = SurnameList.at(surnamePosition);
+  record.street = StreetList.at(streetPosition);
+  const CityRow& city = CityList.at(cityRow);
+  record.cityLine = city.cityLine;
+  record.areaCode = city.areaCode;
+  identity.city = cityPartsOf(cityRow);
+  record.cardNumber = CardNumberList.at(cardPosition);
+  record.firstName = list == FirstNameList::male ? MaleFirstNameList.at(firstNamePosition)
+                                                 : FemaleFirstNameList.at(firstNamePosition);
+  return identity;
+}
+
 /// Makes up personal records from fixed ranges and the lookup lists, reseeding
-/// its random source from a clock reading before every record.
-class RecordGenerator {
+/// its random source before every record: from a clock reading, or from the
+/// record's ordinal when the output must depend on the source's start alone.
+/// `Source` offers RandomSource's reseed and nextUniform; `Clock` is callable
+/// and gives seconds since midnight, as `timeOfDaySeconds` does.
+template <typename Source, typename ClockType>
+class BasicRecordGenerator {
  public:
-  /// Gives a reading in seconds since midnight, as `timeOfDaySeconds` does.
-  using Clock = std::function<float()>;
+  using Clock = ClockType;
 
-  /// Uses `clock` for the reseed of every record and owns `source` for the
+  /// Reseeds every record with a reading of `clock` and owns `source` for the
   /// whole of its life. Precondition: `clock` is callable.
-  explicit RecordGenerator(Clock clock = timeOfDaySeconds, RandomSource source = RandomSource{});
+  explicit BasicRecordGenerator(Clock clock = timeOfDaySeconds, Source source = Source{})
+      : clock_(std::move(clock)), source_(std::move(source)) {}
 
-  /// Reads the clock once, reseeds, makes eleven draws and returns a new record
-  /// whose first name comes from `list`. Every field is set.
-  PersonalRecord drawRecord(FirstNameList list);
+  /// Reseeds the k-th record drawn with k (1, 2, 3, ...) and never reads a
+  /// clock. The ordinal is passed as a double, exact for the first 2^53 records.
+  static BasicRecordGenerator byOrdinal(Source source) {
+    BasicRecordGenerator generator(Clock{}, std::move(source));
+    generator.byOrdinal_ = true;
+    return generator;
+  }
+
+  /// Reseeds once, makes eleven draws and returns a new record whose first
+  /// name comes from `list`. Every field is set.
+  PersonalRecord drawRecord(FirstNameList list) { return drawIdentity(list).record; }
+
+  /// Reseeds once; when `sex` is not given, draws it (male or female evenly) as
+  /// a draw of its own, right after the reseed and before the record's eleven.
+  Identity drawIdentity(std::optional<FirstNameList> sex) {
+    source_.reseed(byOrdinal_ ? static_cast<double>(++ordinal_) : static_cast<double>(clock_()));
+    const FirstNameList list =
+        sex ? *sex
+            : (record_draws::draw(source_, record_draws::sex) == 0 ? FirstNameList::male
+                                                                   : FirstNameList::female);
+    return drawIdentityFields(source_, list);
+  }
 
  private:
   Clock clock_;
-  RandomSource source_;
+  bool byOrdinal_ = false;
+  std::uint64_t ordinal_ = 0;  // records drawn so far, when reseeding by ordinal
+  Source source_;
 };
+
+/// The generator of the interactive program, whose tests bring clocks of their own.
+using RecordGenerator = BasicRecordGenerator<RandomSource, std::function<float()>>;
 
 }  // namespace vorlix
