@@ -73,7 +73,7 @@ void RandomSource::reseed(double reading) {
   const std::array<std::uint64_t, 4> keys = expandSeed(std::bit_cast<std::uint64_t>(reading));
   for (std::size_t i = 0; i < state_.size(); ++i) state_[i] = mix64(state_[i] ^ keys[i]);
   // xoshiro256** stays at zero forever from the all-zero state.
-  if (state_ == State{}) state_ = initialState;
+  if ((state_[0] | state_[1] | state_[2] | state_[3]) == 0) state_ = initialState;
 }
 
 }  // namespace vorlix

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "generator/city_parts.h"
@@ -19,9 +20,43 @@ struct Identity {
   FirstNameList sex = FirstNameList::male;
   PersonalRecord record;
   CityParts city;
+  /// Every text is a lookup-list entry or a part of one, none of which holds a
+  /// character that CSV would quote or JSON escape (checked when the program is
+  /// built), so a writer may copy them as they stand.
+  bool plainTexts = false;
 
   friend bool operator==(const Identity&, const Identity&) = default;
 };
+
+/// Whether `text` can be written into CSV and JSON as it stands: no comma, quote,
+/// backslash or control character.
+constexpr bool isPlainText(std::string_view text) {
+  for (const char c : text) {
+    if (c == ',' || c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
+}
+
+template <typename List>
+constexpr bool allPlain(const List& list) {
+  for (int k = 1; k <= list.rows(); ++k) {
+    if (!isPlainText(list.at(k))) return false;
+  }
+  return true;
+}
+
+static_assert(allPlain(SurnameList) && allPlain(MaleFirstNameList) &&
+              allPlain(FemaleFirstNameList) && allPlain(StreetList) && allPlain(CardNumberList));
+static_assert([] {
+  for (int row = 1; row <= CityList.rows(); ++row) {
+    const CityParts& parts = cityPartsOf(row);
+    if (!isPlainText(CityList.at(row).areaCode) || !isPlainText(parts.city) ||
+        !isPlainText(parts.state) || !isPlainText(parts.zip)) {
+      return false;
+    }
+  }
+  return true;
+}());
 
 namespace record_draws {
 
@@ -64,6 +99,7 @@ Identity drawIdentityFields(Source& source, FirstNameList list) {
   using namespace record_draws;
   Identity identity;
   identity.sex = list;
+  identity.plainTexts = true;
   PersonalRecord& record = identity.record;
   record.houseNumber = draw(source, record_draws::houseNumber);
   const int firstNamePosition = drawPosition(source, MaleFirstNameList);

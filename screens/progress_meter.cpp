@@ -29,7 +29,8 @@ std::string_view ProgressMeter::update(std::uint64_t done, Clock::time_point now
                                                   (total_ == 0 ? 1 : total_));
   const auto rate = static_cast<std::uint64_t>(static_cast<double>(done) / elapsed.count());
 
-  text_.assign("\r");
+  text_.clear();
+  text_ += '\r';
   appendNumber(text_, done);
   text_ += " of ";
   appendNumber(text_, total_);
@@ -47,7 +48,8 @@ std::string_view ProgressMeter::update(std::uint64_t done, Clock::time_point now
 
 std::string_view ProgressMeter::finish() {
   if (shownLength_ == 0) return {};
-  text_.assign("\r");
+  text_.clear();
+  text_ += '\r';
   text_.append(shownLength_, ' ');
   text_ += '\r';
   shownLength_ = 0;

@@ -58,10 +58,13 @@ inline bool needsCsvQuotes(std::string_view text) {
 
 /// One CSV field made of `parts` run together: quoted, with every quote doubled, only when it
 /// holds a comma, a quote or a line end.
+/// `plain`: no part can need quotes, as Identity::plainTexts promises.
 template <typename Out>
-void writeCsvField(Out& out, std::initializer_list<std::string_view> parts) {
+void writeCsvField(Out& out, std::initializer_list<std::string_view> parts, bool plain) {
   bool quoted = false;
-  for (const std::string_view part : parts) quoted = quoted || needsCsvQuotes(part);
+  if (!plain) {
+    for (const std::string_view part : parts) quoted = quoted || needsCsvQuotes(part);
+  }
   if (!quoted) {
     for (const std::string_view part : parts) out.append(part);
     return;
@@ -78,17 +81,23 @@ void writeCsvField(Out& out, std::initializer_list<std::string_view> parts) {
 
 /// One JSON string made of `parts` run together, with quotes, backslashes and control
 /// characters escaped.
+/// `plain`: no part can need escapes, as Identity::plainTexts promises.
 template <typename Out>
-void writeJsonString(Out& out, std::initializer_list<std::string_view> parts) {
+void writeJsonString(Out& out, std::initializer_list<std::string_view> parts, bool plain) {
   constexpr std::string_view hex = "0123456789abcdef";
   out.append('"');
+  if (plain) {
+    for (const std::string_view part : parts) out.append(part);
+    out.append('"');
+    return;
+  }
   for (const std::string_view part : parts) {
-    std::size_t plain = 0;  // the start of the run not yet written
+    std::size_t runStart = 0;  // the start of the run not yet written
     for (std::size_t i = 0; i < part.size(); ++i) {
       const auto c = static_cast<unsigned char>(part[i]);
       if (c != '"' && c != '\\' && c >= 0x20) continue;
-      out.append(part.substr(plain, i - plain));
-      plain = i + 1;
+      out.append(part.substr(runStart, i - runStart));
+      runStart = i + 1;
       switch (c) {
         case '"':
           out.append("\\\"");
@@ -117,7 +126,7 @@ void writeJsonString(Out& out, std::initializer_list<std::string_view> parts) {
           out.append(hex[c & 0xf]);
       }
     }
-    out.append(part.substr(plain));
+    out.append(part.substr(runStart));
   }
   out.append('"');
 }
@@ -129,22 +138,23 @@ template <typename Out>
 void writeCsvRecord(Out& out, const Identity& identity) {
   using namespace record_formats;
   const PersonalRecord& r = identity.record;
-  writeCsvField(out, {r.firstName});
+  const bool plain = identity.plainTexts;
+  writeCsvField(out, {r.firstName}, plain);
   out.append(',');
-  writeCsvField(out, {r.surname});
+  writeCsvField(out, {r.surname}, plain);
   out.append(',');
   out.append(sexName(identity.sex));
   out.append(',');
-  writeCsvField(out, {Digits(r.houseNumber).view(), " ", r.street});
+  writeCsvField(out, {Digits(r.houseNumber).view(), " ", r.street}, plain);
   out.append(',');
-  writeCsvField(out, {identity.city.city});
+  writeCsvField(out, {identity.city.city}, plain);
   out.append(',');
-  writeCsvField(out, {identity.city.state});
+  writeCsvField(out, {identity.city.state}, plain);
   out.append(',');
-  writeCsvField(out, {identity.city.zip});
+  writeCsvField(out, {identity.city.zip}, plain);
   out.append(',');
-  writeCsvField(out,
-                {r.areaCode, " ", Digits(r.exchange).view(), "-", Digits(r.lineNumber).view()});
+  writeCsvField(out, {r.areaCode, " ", Digits(r.exchange).view(), "-", Digits(r.lineNumber).view()},
+                plain);
   out.append(',');
   out.append(Digits(1900 + r.birthYear).view());
   out.append('-');
@@ -152,7 +162,7 @@ void writeCsvRecord(Out& out, const Identity& identity) {
   out.append('-');
   out.append(Digits(r.birthDay, 2).view());
   out.append(',');
-  writeCsvField(out, {cardDigits(r.cardNumber)});
+  writeCsvField(out, {cardDigits(r.cardNumber)}, plain);
   out.append('\n');
 }
 
@@ -161,23 +171,24 @@ template <typename Out>
 void writeJsonRecord(Out& out, const Identity& identity) {
   using namespace record_formats;
   const PersonalRecord& r = identity.record;
+  const bool plain = identity.plainTexts;
   out.append("{\"first_name\":");
-  writeJsonString(out, {r.firstName});
+  writeJsonString(out, {r.firstName}, plain);
   out.append(",\"last_name\":");
-  writeJsonString(out, {r.surname});
+  writeJsonString(out, {r.surname}, plain);
   out.append(",\"sex\":");
-  writeJsonString(out, {sexName(identity.sex)});
+  writeJsonString(out, {sexName(identity.sex)}, plain);
   out.append(",\"street\":");
-  writeJsonString(out, {Digits(r.houseNumber).view(), " ", r.street});
+  writeJsonString(out, {Digits(r.houseNumber).view(), " ", r.street}, plain);
   out.append(",\"city\":");
-  writeJsonString(out, {identity.city.city});
+  writeJsonString(out, {identity.city.city}, plain);
   out.append(",\"state\":");
-  writeJsonString(out, {identity.city.state});
+  writeJsonString(out, {identity.city.state}, plain);
   out.append(",\"zip\":");
-  writeJsonString(out, {identity.city.zip});
+  writeJsonString(out, {identity.city.zip}, plain);
   out.append(",\"phone\":");
-  writeJsonString(out,
-                  {r.areaCode, " ", Digits(r.exchange).view(), "-", Digits(r.lineNumber).view()});
+  writeJsonString(
+      out, {r.areaCode, " ", Digits(r.exchange).view(), "-", Digits(r.lineNumber).view()}, plain);
   out.append(",\"birth_date\":\"");
   out.append(Digits(1900 + r.birthYear).view());
   out.append('-');
@@ -185,7 +196,7 @@ void writeJsonRecord(Out& out, const Identity& identity) {
   out.append('-');
   out.append(Digits(r.birthDay, 2).view());
   out.append("\",\"card_number\":");
-  writeJsonString(out, {cardDigits(r.cardNumber)});
+  writeJsonString(out, {cardDigits(r.cardNumber)}, plain);
   out.append("}\n");
 }
 
