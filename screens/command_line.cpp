@@ -218,7 +218,8 @@ std::string_view helpText() {
          "N is written in decimal digits only: no sign, no blanks.\n"
          "--male, --female and --format need --count.\n"
          "\n"
-         "Exit status: 0 on success, 1 if the output cannot be written, 2 for a usage error.\n";
+         "Exit status: 0 on success, 1 if the output cannot be written, 2 for a usage\n"
+         "error.\n";
 }
 
 std::string_view versionText() {

@@ -23,11 +23,14 @@ ProgressMeter::ProgressMeter(std::uint64_t total, Clock::time_point start)
 std::string_view ProgressMeter::update(std::uint64_t done, Clock::time_point now) {
   if (now < nextUpdate_) return {};
   nextUpdate_ = now + updateEvery;
-  const std::chrono::duration<double> elapsed = now - start_;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_);
   // Whole percents, rounded down, so 100% means done; 128 bits keep done * 100 exact.
   const auto percent = static_cast<std::uint64_t>(static_cast<unsigned __int128>(done) * 100 /
                                                   (total_ == 0 ? 1 : total_));
-  const auto rate = static_cast<std::uint64_t>(static_cast<double>(done) / elapsed.count());
+  // Identities a second, rounded down, in whole nanoseconds so no rounding of a real creeps in.
+  const auto rate =
+      static_cast<std::uint64_t>(static_cast<unsigned __int128>(done) * std::nano::den /
+                                 static_cast<std::uint64_t>(elapsed.count()));
 
   text_.clear();
   text_ += '\r';
