@@ -66,11 +66,12 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
        std::string(csvHeader) + "Tony,Fleming,male,1290 Second St.,Portland,ME,04101,"
                                 "(207) 394-6509,1974-07-28,0044 4944 5449 2913\n",
        ""},
+      // --male makes no sex draw, so the first identity is not the unsexed one's.
       {{"-s1", "--count=1", "--format=json", "--male"},
        0,
-       "{\"first_name\":\"Tony\",\"last_name\":\"Fleming\",\"sex\":\"male\",\"street\":\"1290 "
-       "Second St.\",\"city\":\"Portland\",\"state\":\"ME\",\"zip\":\"04101\",\"phone\":\"(207) "
-       "394-6509\",\"birth_date\":\"1974-07-28\",\"card_number\":\"0044 4944 5449 2913\"}\n",
+       "{\"first_name\":\"Ron\",\"last_name\":\"Novak\",\"sex\":\"male\",\"street\":\"417 "
+       "Sixth Ave.\",\"city\":\"Missoula\",\"state\":\"MT\",\"zip\":\"59807\",\"phone\":\"(406) "
+       "781-3949\",\"birth_date\":\"1973-12-18\",\"card_number\":\"0044 5072 0958 5771\"}\n",
        ""},
       {{"--foo"}, 2, "", usage("unrecognized option '--foo'")},
       {{"-x"}, 2, "", usage("invalid option -- 'x'")},
