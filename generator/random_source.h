@@ -3,7 +3,6 @@
 #include <array>
 #include <bit>
 #include <cassert>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -70,7 +69,9 @@ class RandomSource {
 inline std::int16_t wholeFromUniform(double u, int span, int base) {
   assert(u >= 0.0 && u < 1.0);
   assert(span >= 1);
-  const int whole = static_cast<int>(std::floor(u * span)) + base;
+  // The product is never negative, so the conversion's truncation is the floor,
+  // without the call to floor() that a build for plain x86-64 would make.
+  const int whole = static_cast<int>(u * span) + base;
   assert(whole >= std::numeric_limits<std::int16_t>::min() &&
          whole <= std::numeric_limits<std::int16_t>::max());
   return static_cast<std::int16_t>(whole);
