@@ -20,10 +20,20 @@ struct Identity {
   FirstNameList sex = FirstNameList::male;
   PersonalRecord record;
   CityParts city;
-  /// Every text is a lookup-list entry or a part of one, none of which holds a
-  /// character that CSV would quote or JSON escape (checked when the program is
-  /// built), so a writer may copy them as they stand.
-  bool plainTexts = false;
+  /// Set when every text is the lookup-list entry at these positions (counted
+  /// from 1) or a part of it. No entry holds a character that CSV would quote or
+  /// JSON escape (checked when the program is built), so a writer may copy them
+  /// as they stand, or use what it prepared for each entry.
+  struct Positions {
+    int firstName;
+    int surname;
+    int street;
+    int cityRow;
+    int card;
+
+    friend bool operator==(const Positions&, const Positions&) = default;
+  };
+  std::optional<Positions> positions;
 
   friend bool operator==(const Identity&, const Identity&) = default;
 };
@@ -99,7 +109,6 @@ Identity drawIdentityFields(Source& source, FirstNameList list) {
   using namespace record_draws;
   Identity identity;
   identity.sex = list;
-  identity.plainTexts = true;
   PersonalRecord& record = identity.record;
   record.houseNumber = draw(source, record_draws::houseNumber);
   const int firstNamePosition = drawPosition(source, MaleFirstNameList);
@@ -122,6 +131,8 @@ Identity drawIdentityFields(Source& source, FirstNameList list) {
   record.cardNumber = CardNumberList.at(cardPosition);
   record.firstName = list == FirstNameList::male ? MaleFirstNameList.at(firstNamePosition)
                                                  : FemaleFirstNameList.at(firstNamePosition);
+  identity.positions = Identity::Positions{firstNamePosition, surnamePosition, streetPosition,
+                                           cityRow, cardPosition};
   return identity;
 }
 

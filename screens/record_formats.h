@@ -13,6 +13,7 @@
 
 #include "generator/record_generator.h"
 #include "screens/record_box.h"
+#include "screens/record_fragments.h"
 
 namespace vorlix {
 
@@ -58,13 +59,10 @@ inline bool needsCsvQuotes(std::string_view text) {
 
 /// One CSV field made of `parts` run together: quoted, with every quote doubled, only when it
 /// holds a comma, a quote or a line end.
-/// `plain`: no part can need quotes, as Identity::plainTexts promises.
 template <typename Out>
-void writeCsvField(Out& out, std::initializer_list<std::string_view> parts, bool plain) {
+void writeCsvField(Out& out, std::initializer_list<std::string_view> parts) {
   bool quoted = false;
-  if (!plain) {
-    for (const std::string_view part : parts) quoted = quoted || needsCsvQuotes(part);
-  }
+  for (const std::string_view part : parts) quoted = quoted || needsCsvQuotes(part);
   if (!quoted) {
     for (const std::string_view part : parts) out.append(part);
     return;
@@ -81,16 +79,10 @@ void writeCsvField(Out& out, std::initializer_list<std::string_view> parts, bool
 
 /// One JSON string made of `parts` run together, with quotes, backslashes and control
 /// characters escaped.
-/// `plain`: no part can need escapes, as Identity::plainTexts promises.
 template <typename Out>
-void writeJsonString(Out& out, std::initializer_list<std::string_view> parts, bool plain) {
+void writeJsonString(Out& out, std::initializer_list<std::string_view> parts) {
   constexpr std::string_view hex = "0123456789abcdef";
   out.append('"');
-  if (plain) {
-    for (const std::string_view part : parts) out.append(part);
-    out.append('"');
-    return;
-  }
   for (const std::string_view part : parts) {
     std::size_t runStart = 0;  // the start of the run not yet written
     for (std::size_t i = 0; i < part.size(); ++i) {
@@ -133,28 +125,45 @@ void writeJsonString(Out& out, std::initializer_list<std::string_view> parts, bo
 
 }  // namespace record_formats
 
-/// One CSV line with the fields of csvHeader, ending in "\n".
+template <typename Out>
+void writeCsvFields(Out& out, const Identity& identity);
+template <typename Out>
+void writeJsonFields(Out& out, const Identity& identity);
+
+/// One CSV line with the fields of csvHeader, ending in "\n": put together from the fragments
+/// prepared for the list entries when the identity has its positions, otherwise field by field.
 template <typename Out>
 void writeCsvRecord(Out& out, const Identity& identity) {
+  if (identity.positions) {
+    std::array<char, record_fragments::lineCapacity> line;
+    const char* end = record_fragments::csvLine(line.data(), identity, *identity.positions);
+    out.append(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
+    return;
+  }
+  writeCsvFields(out, identity);
+}
+
+/// The CSV line field by field, quoting where a field needs it.
+template <typename Out>
+void writeCsvFields(Out& out, const Identity& identity) {
   using namespace record_formats;
   const PersonalRecord& r = identity.record;
-  const bool plain = identity.plainTexts;
-  writeCsvField(out, {r.firstName}, plain);
+  writeCsvField(out, {r.firstName});
   out.append(',');
-  writeCsvField(out, {r.surname}, plain);
+  writeCsvField(out, {r.surname});
   out.append(',');
   out.append(sexName(identity.sex));
   out.append(',');
-  writeCsvField(out, {Digits(r.houseNumber).view(), " ", r.street}, plain);
+  writeCsvField(out, {Digits(r.houseNumber).view(), " ", r.street});
   out.append(',');
-  writeCsvField(out, {identity.city.city}, plain);
+  writeCsvField(out, {identity.city.city});
   out.append(',');
-  writeCsvField(out, {identity.city.state}, plain);
+  writeCsvField(out, {identity.city.state});
   out.append(',');
-  writeCsvField(out, {identity.city.zip}, plain);
+  writeCsvField(out, {identity.city.zip});
   out.append(',');
-  writeCsvField(out, {r.areaCode, " ", Digits(r.exchange).view(), "-", Digits(r.lineNumber).view()},
-                plain);
+  writeCsvField(out,
+                {r.areaCode, " ", Digits(r.exchange).view(), "-", Digits(r.lineNumber).view()});
   out.append(',');
   out.append(Digits(1900 + r.birthYear).view());
   out.append('-');
@@ -162,33 +171,45 @@ void writeCsvRecord(Out& out, const Identity& identity) {
   out.append('-');
   out.append(Digits(r.birthDay, 2).view());
   out.append(',');
-  writeCsvField(out, {cardDigits(r.cardNumber)}, plain);
+  writeCsvField(out, {cardDigits(r.cardNumber)});
   out.append('\n');
 }
 
-/// One JSON object on a line of its own, with the keys of csvHeader and every value a string.
+/// One JSON object on a line of its own, with the keys of csvHeader and every value a string:
+/// put together from prepared fragments as writeCsvRecord is.
 template <typename Out>
 void writeJsonRecord(Out& out, const Identity& identity) {
+  if (identity.positions) {
+    std::array<char, record_fragments::lineCapacity> line;
+    const char* end = record_fragments::jsonLine(line.data(), identity, *identity.positions);
+    out.append(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
+    return;
+  }
+  writeJsonFields(out, identity);
+}
+
+/// The JSON object field by field, escaping where a value needs it.
+template <typename Out>
+void writeJsonFields(Out& out, const Identity& identity) {
   using namespace record_formats;
   const PersonalRecord& r = identity.record;
-  const bool plain = identity.plainTexts;
   out.append("{\"first_name\":");
-  writeJsonString(out, {r.firstName}, plain);
+  writeJsonString(out, {r.firstName});
   out.append(",\"last_name\":");
-  writeJsonString(out, {r.surname}, plain);
+  writeJsonString(out, {r.surname});
   out.append(",\"sex\":");
-  writeJsonString(out, {sexName(identity.sex)}, plain);
+  writeJsonString(out, {sexName(identity.sex)});
   out.append(",\"street\":");
-  writeJsonString(out, {Digits(r.houseNumber).view(), " ", r.street}, plain);
+  writeJsonString(out, {Digits(r.houseNumber).view(), " ", r.street});
   out.append(",\"city\":");
-  writeJsonString(out, {identity.city.city}, plain);
+  writeJsonString(out, {identity.city.city});
   out.append(",\"state\":");
-  writeJsonString(out, {identity.city.state}, plain);
+  writeJsonString(out, {identity.city.state});
   out.append(",\"zip\":");
-  writeJsonString(out, {identity.city.zip}, plain);
+  writeJsonString(out, {identity.city.zip});
   out.append(",\"phone\":");
-  writeJsonString(
-      out, {r.areaCode, " ", Digits(r.exchange).view(), "-", Digits(r.lineNumber).view()}, plain);
+  writeJsonString(out,
+                  {r.areaCode, " ", Digits(r.exchange).view(), "-", Digits(r.lineNumber).view()});
   out.append(",\"birth_date\":\"");
   out.append(Digits(1900 + r.birthYear).view());
   out.append('-');
@@ -196,7 +217,7 @@ void writeJsonRecord(Out& out, const Identity& identity) {
   out.append('-');
   out.append(Digits(r.birthDay, 2).view());
   out.append("\",\"card_number\":");
-  writeJsonString(out, {cardDigits(r.cardNumber)}, plain);
+  writeJsonString(out, {cardDigits(r.cardNumber)});
   out.append("}\n");
 }
 

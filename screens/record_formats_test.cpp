@@ -21,9 +21,10 @@ Identity fixedIdentity() {
   identity.sex = FirstNameList::male;
   identity.record =
       PersonalRecord{"Samuel", "Walker", 2417, "Maple St.", "Missoula, MT 59807",  "(406)", 99,
-                     999,      3,        7,    67,          " 0044 1234 5678 9012"};
+                     999,      3,        7,    67,          " 0044 3487 4399 1753"};
   identity.city = cityPartsOf(2);
-  identity.plainTexts = true;
+  identity.positions =
+      Identity::Positions{9, 19, 11, 2, 1};  // where those texts stand in the lists
   return identity;
 }
 
@@ -36,7 +37,7 @@ Identity craftedIdentity() {
   identity.record.street = "Elm St., Apt 2";
   identity.record.cityLine = "Back\\slash, ZZ 00001";
   identity.city = splitCityLine(identity.record.cityLine);
-  identity.plainTexts = false;
+  identity.positions.reset();
   return identity;
 }
 
@@ -45,7 +46,7 @@ TEST(RecordFormatsTest, CsvOfOneRecord) {
   writeCsvRecord(out, fixedIdentity());
   EXPECT_EQ(out.bytes,
             "Samuel,Walker,male,2417 Maple St.,Missoula,MT,59807,(406) 99-999,1967-03-07,"
-            "0044 1234 5678 9012\n");
+            "0044 3487 4399 1753\n");
   EXPECT_EQ(csvHeader,
             "first_name,last_name,sex,street,city,state,zip,phone,birth_date,card_number\n");
 }
@@ -57,7 +58,7 @@ TEST(RecordFormatsTest, JsonOfOneRecord) {
             "{\"first_name\":\"Samuel\",\"last_name\":\"Walker\",\"sex\":\"male\","
             "\"street\":\"2417 Maple St.\",\"city\":\"Missoula\",\"state\":\"MT\","
             "\"zip\":\"59807\",\"phone\":\"(406) 99-999\",\"birth_date\":\"1967-03-07\","
-            "\"card_number\":\"0044 1234 5678 9012\"}\n");
+            "\"card_number\":\"0044 3487 4399 1753\"}\n");
 }
 
 TEST(RecordFormatsTest, TextOfOneRecordIsItsBoxWithoutTrailingBlanks) {
@@ -72,7 +73,7 @@ TEST(RecordFormatsTest, TextOfOneRecordIsItsBoxWithoutTrailingBlanks) {
             " | Missoula, MT 59807              |\n"
             " | Phone: (406) 99 - 999           |\n"
             " | D.O.B.  3 / 7 / 67              |\n"
-            " | CC Number: 0044 1234 5678 9012  |\n"
+            " | CC Number: 0044 3487 4399 1753  |\n"
             " |                                 |\n"
             "  ------=Your Personal Info.=------\n");
 }
@@ -82,7 +83,7 @@ TEST(RecordFormatsTest, CsvQuotesOnlyTheFieldsThatNeedItAndDoublesTheirQuotes) {
   writeCsvRecord(out, craftedIdentity());
   EXPECT_EQ(out.bytes,
             "\"Ann, \"\"Jo\"\"\",\"O\"\"Neil\",female,\"2417 Elm St., Apt 2\",Back\\slash,ZZ,"
-            "00001,(406) 99-999,1967-03-07,0044 1234 5678 9012\n");
+            "00001,(406) 99-999,1967-03-07,0044 3487 4399 1753\n");
 }
 
 TEST(RecordFormatsTest, CsvQuotesALineEndToo) {
@@ -103,7 +104,7 @@ TEST(RecordFormatsTest, JsonEscapesQuotesBackslashesAndControlCharacters) {
             "{\"first_name\":\"Ann, \\\"Jo\\\"\",\"last_name\":\"O\\\"Neil\",\"sex\":\"female\","
             "\"street\":\"2417 Tab\\tSt.\\u0001\",\"city\":\"Back\\\\slash\",\"state\":\"ZZ\","
             "\"zip\":\"00001\",\"phone\":\"(406) 99-999\",\"birth_date\":\"1967-03-07\","
-            "\"card_number\":\"0044 1234 5678 9012\"}\n");
+            "\"card_number\":\"0044 3487 4399 1753\"}\n");
 }
 
 // The record screen as the console draws it, rows 2 to 11, each row ended by a line end.
@@ -149,6 +150,25 @@ TEST(RecordFormatsTest, TheTextFormatIsTheRecordScreenRowForRow) {
   for (int i = 0; i < 500; ++i) {
     const PersonalRecord record = generator.drawIdentity(std::nullopt).record;
     ASSERT_EQ(textBox(record), screenBox(record)) << "record " << i + 1;
+  }
+}
+
+// Lines put together from the prepared fragments are the lines the field-by-field writers give.
+TEST(RecordFormatsTest, PreparedFragmentsGiveTheSameLinesAsTheFieldByFieldWriters) {
+  RecordGenerator generator = RecordGenerator::byOrdinal(RandomSource(5));
+  for (int i = 0; i < 20'000; ++i) {
+    const Identity identity = generator.drawIdentity(std::nullopt);
+    ASSERT_TRUE(identity.positions);
+    StringOut fast;
+    StringOut general;
+    writeCsvRecord(fast, identity);
+    writeCsvFields(general, identity);
+    ASSERT_EQ(fast.bytes, general.bytes) << "record " << i + 1;
+    fast.bytes.clear();
+    general.bytes.clear();
+    writeJsonRecord(fast, identity);
+    writeJsonFields(general, identity);
+    ASSERT_EQ(fast.bytes, general.bytes) << "record " << i + 1;
   }
 }
 
