@@ -107,33 +107,35 @@ static_assert(MaleFirstNameList.rows() == FemaleFirstNameList.rows());
 template <typename Source>
 Identity drawIdentityFields(Source& source, FirstNameList list) {
   using namespace record_draws;
-  Identity identity;
-  identity.sex = list;
-  PersonalRecord& record = identity.record;
-  record.houseNumber = draw(source, record_draws::houseNumber);
+  const std::int16_t houseNumber = draw(source, record_draws::houseNumber);
   const int firstNamePosition = drawPosition(source, MaleFirstNameList);
   const int surnamePosition = drawPosition(source, SurnameList);
   const int streetPosition = drawPosition(source, StreetList);
   const int cityRow = drawPosition(source, CityList);
-  record.exchange = draw(source, record_draws::exchange);
-  record.lineNumber = draw(source, record_draws::lineNumber);
-  record.birthDay = draw(source, record_draws::birthDay);
-  record.birthMonth = draw(source, record_draws::birthMonth);
-  record.birthYear = draw(source, record_draws::birthYear);
+  const std::int16_t exchange = draw(source, record_draws::exchange);
+  const std::int16_t lineNumber = draw(source, record_draws::lineNumber);
+  const std::int16_t birthDay = draw(source, record_draws::birthDay);
+  const std::int16_t birthMonth = draw(source, record_draws::birthMonth);
+  const std::int16_t birthYear = draw(source, record_draws::birthYear);
   const int cardPosition = drawPosition(source, CardNumberList);
 
-  record.surname = SurnameList.at(surnamePosition);
-  record.street = StreetList.at(streetPosition);
+  // The lookups, in their order. The identity is built whole from them: built empty and
+  // filled in, it would be cleared first, which costs as much as all eleven draws.
+  const std::string_view surname = SurnameList.at(surnamePosition);
+  const std::string_view street = StreetList.at(streetPosition);
   const CityRow& city = CityList.at(cityRow);
-  record.cityLine = city.cityLine;
-  record.areaCode = city.areaCode;
-  identity.city = cityPartsOf(cityRow);
-  record.cardNumber = CardNumberList.at(cardPosition);
-  record.firstName = list == FirstNameList::male ? MaleFirstNameList.at(firstNamePosition)
-                                                 : FemaleFirstNameList.at(firstNamePosition);
-  identity.positions = Identity::Positions{firstNamePosition, surnamePosition, streetPosition,
-                                           cityRow, cardPosition};
-  return identity;
+  const std::string_view cardNumber = CardNumberList.at(cardPosition);
+  const std::string_view firstName = list == FirstNameList::male
+                                         ? MaleFirstNameList.at(firstNamePosition)
+                                         : FemaleFirstNameList.at(firstNamePosition);
+  return Identity{
+      list,
+      PersonalRecord{firstName, surname, houseNumber, street, city.cityLine, city.areaCode,
+                     exchange, lineNumber, birthMonth, birthDay, birthYear, cardNumber},
+      cityPartsOf(cityRow),
+      Identity::Positions{firstNamePosition, surnamePosition, streetPosition, cityRow,
+                          cardPosition},
+  };
 }
 
 /// Makes up personal records from fixed ranges and the lookup lists, reseeding

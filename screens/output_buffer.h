@@ -18,24 +18,9 @@ class OutputBuffer {
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
   void append(std::string_view bytes) {
-    const std::size_t size = bytes.size();
-    if (size > capacity - used_) return appendInPieces(bytes);
-    char* to = bytes_.data() + used_;
-    const char* from = bytes.data();
-    // Most pieces are a few bytes long: copied in two overlapping words rather than through a
-    // call of memcpy, which costs more than the copy itself.
-    if (size >= 8 && size <= 16) {
-      copyWord<8>(to, from);
-      copyWord<8>(to + size - 8, from + size - 8);
-    } else if (size >= 4 && size < 8) {
-      copyWord<4>(to, from);
-      copyWord<4>(to + size - 4, from + size - 4);
-    } else if (size < 4) {
-      for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
-    } else {
-      std::memcpy(to, from, size);
-    }
-    used_ += size;
+    if (bytes.size() > capacity - used_) return appendInPieces(bytes);
+    std::memcpy(bytes_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
   }
   void append(char byte) {
     if (used_ == capacity) flush();
@@ -49,13 +34,6 @@ class OutputBuffer {
   void flush();
 
  private:
-  template <std::size_t N>
-  static void copyWord(char* to, const char* from) {
-    std::array<char, N> word;
-    std::memcpy(word.data(), from, N);
-    std::memcpy(to, word.data(), N);
-  }
-
   void appendInPieces(std::string_view bytes);
 
   int fd_;
