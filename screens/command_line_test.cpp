@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -166,6 +168,17 @@ TEST(CommandLineTest, HelpFitsInEightyColumnsAndNamesEveryOption) {
                              "-s, --seed=N", "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
+}
+
+// The README's section on scripts shows --help as the program writes it.
+TEST(CommandLineTest, TheReadmeShowsTheHelpTextWhole) {
+  std::ifstream file(std::string(VORLIX_SOURCE_DIR) + "/README.md", std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  const std::string readme = contents.str();
+  const std::size_t section = readme.find("\n## In scripts\n");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_NE(readme.find("```\n" + std::string(helpText()) + "```\n", section), std::string::npos);
 }
 
 }  // namespace
