@@ -76,13 +76,13 @@ struct Range {
   int base;
 };
 
-inline constexpr Range houseNumber{3000, 100};
-inline constexpr Range exchange{901, 99};
-inline constexpr Range lineNumber{9001, 999};
-inline constexpr Range birthDay{28, 1};  // Every month has day 28.
-inline constexpr Range birthMonth{12, 1};
-inline constexpr Range birthYear{25, 60};
-inline constexpr Range sex{2, 0};  // 0 male, 1 female.
+inline constexpr Range houseNumberRange{3000, 100};
+inline constexpr Range exchangeRange{901, 99};
+inline constexpr Range lineNumberRange{9001, 999};
+inline constexpr Range birthDayRange{28, 1};  // Every month has day 28.
+inline constexpr Range birthMonthRange{12, 1};
+inline constexpr Range birthYearRange{25, 60};
+inline constexpr Range sexRange{2, 0};  // 0 male, 1 female.
 
 template <typename Source>
 std::int16_t draw(Source& source, Range range) {
@@ -106,17 +106,18 @@ static_assert(MaleFirstNameList.rows() == FemaleFirstNameList.rows());
 /// what a seed means: changing it changes every seeded record.
 template <typename Source>
 Identity drawIdentityFields(Source& source, FirstNameList list) {
-  using namespace record_draws;
-  const std::int16_t houseNumber = draw(source, record_draws::houseNumber);
+  using record_draws::draw;
+  using record_draws::drawPosition;
+  const std::int16_t houseNumber = draw(source, record_draws::houseNumberRange);
   const int firstNamePosition = drawPosition(source, MaleFirstNameList);
   const int surnamePosition = drawPosition(source, SurnameList);
   const int streetPosition = drawPosition(source, StreetList);
   const int cityRow = drawPosition(source, CityList);
-  const std::int16_t exchange = draw(source, record_draws::exchange);
-  const std::int16_t lineNumber = draw(source, record_draws::lineNumber);
-  const std::int16_t birthDay = draw(source, record_draws::birthDay);
-  const std::int16_t birthMonth = draw(source, record_draws::birthMonth);
-  const std::int16_t birthYear = draw(source, record_draws::birthYear);
+  const std::int16_t exchange = draw(source, record_draws::exchangeRange);
+  const std::int16_t lineNumber = draw(source, record_draws::lineNumberRange);
+  const std::int16_t birthDay = draw(source, record_draws::birthDayRange);
+  const std::int16_t birthMonth = draw(source, record_draws::birthMonthRange);
+  const std::int16_t birthYear = draw(source, record_draws::birthYearRange);
   const int cardPosition = drawPosition(source, CardNumberList);
 
   // The lookups, in their order. The identity is built whole from them: built empty and
@@ -171,8 +172,8 @@ class BasicRecordGenerator {
     source_.reseed(byOrdinal_ ? static_cast<double>(++ordinal_) : static_cast<double>(clock_()));
     const FirstNameList list =
         sex ? *sex
-            : (record_draws::draw(source_, record_draws::sex) == 0 ? FirstNameList::male
-                                                                   : FirstNameList::female);
+            : (record_draws::draw(source_, record_draws::sexRange) == 0 ? FirstNameList::male
+                                                                        : FirstNameList::female);
     return drawIdentityFields(source_, list);
   }
 
