@@ -27,6 +27,14 @@ class OutputBuffer {
     bytes_[used_++] = byte;
   }
 
+  /// Room for at most `size` bytes (at most `capacity`) written in place at the pointer it
+  /// returns, which commit() then takes in up to the end of what was written.
+  char* reserve(std::size_t size) {
+    if (size > capacity - used_) flush();
+    return bytes_.data() + used_;
+  }
+  void commit(const char* end) { used_ = static_cast<std::size_t>(end - bytes_.data()); }
+
   /// Bytes waiting to be written.
   std::size_t pending() const { return used_; }
 

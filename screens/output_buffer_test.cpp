@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "console/errors.h"
@@ -39,6 +40,21 @@ TEST(OutputBufferTest, NothingIsWrittenBeforeTheBufferIsFullOrFlushed) {
   EXPECT_EQ(contentsOf(file), "");
   out.flush();
   EXPECT_EQ(contentsOf(file), "held");
+}
+
+TEST(OutputBufferTest, ALineWrittenInPlaceFollowsWhatCameBeforeItEvenWhenTheBufferIsNearlyFull) {
+  const Descriptor file = memoryFile();
+  OutputBuffer out(file.get());
+  const std::string before(OutputBuffer::capacity - 10, 'a');
+  out.append(before);
+  char* line = out.reserve(64);
+  // There was no room for 64 bytes, so what was waiting has been written first.
+  EXPECT_EQ(contentsOf(file), before);
+  std::memcpy(line, "in place\n", 9);
+  out.commit(line + 9);
+  EXPECT_EQ(out.pending(), 9u);
+  out.flush();
+  EXPECT_EQ(contentsOf(file), before + "in place\n");
 }
 
 TEST(OutputBufferTest, AFullDeviceEndsWithTheReason) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The three ways a batch writes an identity: the record box as the record screen shows it, a
-// CSV line and a JSON line. Each writes to an `Out` that offers append(std::string_view) and
-// append(char).
+// CSV line and a JSON line. Each writes to an `Out` that offers append(std::string_view),
+// append(char), and reserve(size) with commit(end) for a line written in place (as
+// OutputBuffer does).
 
 #include <array>
 #include <charconv>
@@ -136,9 +137,8 @@ void writeJsonFields(Out& out, const Identity& identity);
 template <typename Out>
 void writeCsvRecord(Out& out, const Identity& identity) {
   if (identity.positions) {
-    std::array<char, record_fragments::lineCapacity> line;
-    const char* end = record_fragments::csvLine(line.data(), identity, *identity.positions);
-    out.append(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
+    char* line = out.reserve(record_fragments::lineCapacity);
+    out.commit(record_fragments::csvLine(line, identity, *identity.positions));
     return;
   }
   writeCsvFields(out, identity);
@@ -181,9 +181,8 @@ void writeCsvFields(Out& out, const Identity& identity) {
 template <typename Out>
 void writeJsonRecord(Out& out, const Identity& identity) {
   if (identity.positions) {
-    std::array<char, record_fragments::lineCapacity> line;
-    const char* end = record_fragments::jsonLine(line.data(), identity, *identity.positions);
-    out.append(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
+    char* line = out.reserve(record_fragments::lineCapacity);
+    out.commit(record_fragments::jsonLine(line, identity, *identity.positions));
     return;
   }
   writeJsonFields(out, identity);

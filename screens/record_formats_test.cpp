@@ -14,6 +14,15 @@ struct StringOut {
   std::string bytes;
   void append(std::string_view text) { bytes += text; }
   void append(char c) { bytes += c; }
+  char* reserve(std::size_t size) {
+    reserved_ = bytes.size();
+    bytes.resize(reserved_ + size);
+    return bytes.data() + reserved_;
+  }
+  void commit(const char* end) { bytes.resize(static_cast<std::size_t>(end - bytes.data())); }
+
+ private:
+  std::size_t reserved_ = 0;
 };
 
 Identity fixedIdentity() {
