@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 
 #include "generator/personal_record.h"
 
@@ -24,65 +25,66 @@ inline constexpr std::string_view frameRow = " |                                
 inline constexpr int borderColumn = 36;
 
 /// A content row of the box: what writes its content from column 1 (ending the line), and the
-/// border then placed at the border column of that row.
-template <typename Out>
+/// border then placed at the border column of that row. `Write` is called as write(out, record)
+/// for any target `out`.
+template <typename Write>
 struct ContentRow {
-  void (*write)(Out&, const PersonalRecord&);
+  Write write;
   std::string_view border;
 };
 
-/// The content rows, top to bottom.
-template <typename Out>
-inline constexpr std::array<ContentRow<Out>, 7> contentRows{{
-    {[](Out& out, const PersonalRecord& record) {
-       out.text(" | ");
-       out.text(record.firstName);
-       out.text(" ");
-       out.text(record.surname);
-       out.endLine(" ");
-     },
-     "|"},
-    {[](Out& out, const PersonalRecord& record) {
-       out.text(" |");
-       out.integer(record.houseNumber);
-       out.text(record.street);
-       out.endLine("");
-     },
-     "|"},
-    {[](Out& out, const PersonalRecord& record) {
-       out.text(" | ");
-       out.text(record.cityLine);
-       out.endLine("");
-     },
-     "|"},
-    {[](Out& out, const PersonalRecord& record) {
-       out.text(" | Phone: ");
-       out.text(record.areaCode);
-       out.integer(record.exchange);
-       out.text("-");
-       out.integer(record.lineNumber);
-       out.endLine("");
-     },
-     "|"},
-    {[](Out& out, const PersonalRecord& record) {
-       out.text(" | D.O.B. ");
-       out.integer(record.birthMonth);
-       out.text("/");
-       out.integer(record.birthDay);
-       out.text("/");
-       out.integer(record.birthYear);
-       out.endLine("");
-     },
-     "|"},
+/// The content rows, top to bottom. A tuple rather than an array of function pointers, so that
+/// each row's writer can be compiled into the box of each target.
+inline constexpr std::tuple contentRows{
+    ContentRow{[](auto& out, const PersonalRecord& record) {
+                 out.text(" | ");
+                 out.text(record.firstName);
+                 out.text(" ");
+                 out.text(record.surname);
+                 out.endLine(" ");
+               },
+               "|"},
+    ContentRow{[](auto& out, const PersonalRecord& record) {
+                 out.text(" |");
+                 out.integer(record.houseNumber);
+                 out.text(record.street);
+                 out.endLine("");
+               },
+               "|"},
+    ContentRow{[](auto& out, const PersonalRecord& record) {
+                 out.text(" | ");
+                 out.text(record.cityLine);
+                 out.endLine("");
+               },
+               "|"},
+    ContentRow{[](auto& out, const PersonalRecord& record) {
+                 out.text(" | Phone: ");
+                 out.text(record.areaCode);
+                 out.integer(record.exchange);
+                 out.text("-");
+                 out.integer(record.lineNumber);
+                 out.endLine("");
+               },
+               "|"},
+    ContentRow{[](auto& out, const PersonalRecord& record) {
+                 out.text(" | D.O.B. ");
+                 out.integer(record.birthMonth);
+                 out.text("/");
+                 out.integer(record.birthDay);
+                 out.text("/");
+                 out.integer(record.birthYear);
+                 out.endLine("");
+               },
+               "|"},
     // The card number's own leading blank separates it from the label.
-    {[](Out& out, const PersonalRecord& record) {
-       out.text(" | CC Number:");
-       out.text(record.cardNumber);
-       out.endLine("");
-     },
-     "| "},
-    {[](Out& out, const PersonalRecord&) { out.endLine(" |"); }, "|"},
-}};
+    ContentRow{[](auto& out, const PersonalRecord& record) {
+                 out.text(" | CC Number:");
+                 out.text(record.cardNumber);
+                 out.endLine("");
+               },
+               "| "},
+    ContentRow{[](auto& out, const PersonalRecord&) { out.endLine(" |"); }, "|"},
+};
 
 }  // namespace record_box
 
@@ -93,10 +95,8 @@ template <typename Out>
 void writeRecordBox(Out& out, const PersonalRecord& record) {
   out.endLine(record_box::headingRow);
   out.endLine(record_box::frameRow);
-  for (const record_box::ContentRow<Out>& row : record_box::contentRows<Out>) {
-    row.write(out, record);
-    out.border(row.border);
-  }
+  std::apply([&](const auto&... row) { ((row.write(out, record), out.border(row.border)), ...); },
+             record_box::contentRows);
   out.endLine(record_box::headingRow);
 }
 
