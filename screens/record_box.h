@@ -32,6 +32,9 @@ struct ContentRow {
   Write write;
   std::string_view border;
 };
+// Spelled out for compilers without class template argument deduction for aggregates (clang 14).
+template <typename Write>
+ContentRow(Write, std::string_view) -> ContentRow<Write>;
 
 /// The content rows, top to bottom. A tuple rather than an array of function pointers, so that
 /// each row's writer can be compiled into the box of each target.
