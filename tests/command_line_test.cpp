@@ -54,7 +54,17 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
   const auto usage = [&](const std::string& message) {
     return "vorlix: " + message + "\n" + tryHelp;
   };
+  // The first identity of seed 1 as CSV, however the options are spelled.
+  const std::string seedOne = std::string(csvHeader) +
+                              "Tony,Fleming,male,1290 Second St.,Portland,ME,04101,"
+                              "(207) 394-6509,1974-07-28,0044 4944 5449 2913\n";
   const std::vector<Case> cases = {
+      {{"-n1", "-s1", "-Fcsv"}, 0, seedOne, ""},
+      {{"-n", "1", "-s", "1", "-F", "csv"}, 0, seedOne, ""},
+      {{"--count", "1", "--seed", "1", "--format", "csv"}, 0, seedOne, ""},
+      {{"--count=1", "--seed=1", "--format=csv"}, 0, seedOne, ""},
+      {{"--cou=1", "--se=1", "--fo=csv"}, 0, seedOne, ""},
+      {{"-F", "csv", "-s1", "-n", "1"}, 0, seedOne, ""},
       {{"--help"}, 0, help, ""},
       {{"-h"}, 0, help, ""},
       {{"--he"}, 0, help, ""},
