@@ -1,10 +1,11 @@
 #include "generator/random_source.h"
 
-#include <bit>
-#include <cassert>
-#include <cmath>
+#include <sys/random.h>
+
+#include <cerrno>
 #include <cstddef>
-#include <limits>
+#include <cstring>
+#include <system_error>
 
 namespace vorlix {
 namespace {
@@ -12,14 +13,16 @@ namespace {
 constexpr std::uint64_t goldenGamma = 0x9e3779b97f4a7c15;
 
 // The splitmix64 output function: a bijection on 64-bit words with full
-// avalanche, so nearby clock readings give unrelated words.
+// avalanche, so nearby readings give unrelated words.
 constexpr std::uint64_t mix64(std::uint64_t z) {
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
   z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
   return z ^ (z >> 31);
 }
 
-// The first four outputs of splitmix64 started at `seed`.
+// The first four outputs of splitmix64 started at `seed`. The four inputs
+// differ and the mix is a bijection, so at most one word is zero: the state is
+// never all zero, from which xoshiro256** would stay at zero.
 constexpr std::array<std::uint64_t, 4> expandSeed(std::uint64_t seed) {
   std::array<std::uint64_t, 4> state{};
   for (std::uint64_t& word : state) {
@@ -31,13 +34,37 @@ constexpr std::array<std::uint64_t, 4> expandSeed(std::uint64_t seed) {
 
 // Reseeding folds in the same expansion of the reading's bits, and folding in a
 // state's own expansion zeroes it. Seeding from the bits of a quiet NaN, which no
-// clock reading is, keeps every reading from zeroing the fresh state.
+// clock reading or record ordinal is, keeps every reading from zeroing the fresh
+// state.
 constexpr std::uint64_t initialSeed = 0x7ff8000000000000;
 constexpr std::array<std::uint64_t, 4> initialState = expandSeed(initialSeed);
 
 }  // namespace
 
 RandomSource::RandomSource() : state_(initialState) {}
+
+RandomSource::RandomSource(std::uint64_t seed) : state_(expandSeed(seed)) {}
+
+RandomSource::RandomSource(const State& state) : state_(state) {
+  if (state_ == State{}) state_ = initialState;
+}
+
+RandomSource RandomSource::fromEntropy() {
+  State state{};
+  auto* bytes = reinterpret_cast<unsigned char*>(state.data());
+  std::size_t filled = 0;
+  while (filled < sizeof state) {
+    // A read this small is served whole once the pool is ready, but a signal
+    // can still cut it short or interrupt it.
+    const ssize_t got = ::getrandom(bytes + filled, sizeof state - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category(), "cannot read the system's entropy");
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  return RandomSource(state);
+}
 
 void RandomSource::reseed(double reading) {
   // XOR-ing the reading's expansion in alone would let a second reseed with the
@@ -46,36 +73,7 @@ void RandomSource::reseed(double reading) {
   const std::array<std::uint64_t, 4> keys = expandSeed(std::bit_cast<std::uint64_t>(reading));
   for (std::size_t i = 0; i < state_.size(); ++i) state_[i] = mix64(state_[i] ^ keys[i]);
   // xoshiro256** stays at zero forever from the all-zero state.
-  if (state_ == std::array<std::uint64_t, 4>{}) state_ = initialState;
-}
-
-double RandomSource::nextUniform() { return unitFromBits(next()); }
-
-std::uint64_t RandomSource::next() {
-  const std::uint64_t result = std::rotl(state_[1] * 5, 7) * 9;
-  const std::uint64_t shifted = state_[1] << 17;
-  state_[2] ^= state_[0];
-  state_[3] ^= state_[1];
-  state_[1] ^= state_[2];
-  state_[0] ^= state_[3];
-  state_[2] ^= shifted;
-  state_[3] = std::rotl(state_[3], 45);
-  return result;
-}
-
-double unitFromBits(std::uint64_t bits) { return static_cast<double>(bits >> 11) * 0x1.0p-53; }
-
-std::int16_t wholeFromUniform(double u, int span, int base) {
-  assert(u >= 0.0 && u < 1.0);
-  assert(span >= 1);
-  const int whole = static_cast<int>(std::floor(u * span)) + base;
-  assert(whole >= std::numeric_limits<std::int16_t>::min() &&
-         whole <= std::numeric_limits<std::int16_t>::max());
-  return static_cast<std::int16_t>(whole);
-}
-
-std::int16_t drawWhole(RandomSource& source, int span, int base) {
-  return wholeFromUniform(source.nextUniform(), span, base);
+  if ((state_[0] | state_[1] | state_[2] | state_[3]) == 0) state_ = initialState;
 }
 
 }  // namespace vorlix

@@ -124,6 +124,31 @@ TEST_P(ReseedTest, NeighbouringReadingsGiveDifferentSequences) {
   EXPECT_NE(take(source, 11), take(neighbour, 11));
 }
 
+TEST(RandomSourceTest, ASeedFixesTheSequenceAndNeighbouringSeedsDiffer) {
+  RandomSource first(42);
+  RandomSource again(42);
+  RandomSource neighbour(43);
+  const std::vector<double> sequence = take(first, 11);
+  EXPECT_EQ(sequence, take(again, 11));
+  EXPECT_NE(sequence, take(neighbour, 11));
+  RandomSource zero(0);
+  RandomSource largest(UINT64_MAX);
+  EXPECT_NE(take(zero, 11), take(largest, 11));
+}
+
+// xoshiro256**'s first output from the splitmix64 expansion of seed 1, worked out apart from
+// this code (in Python, from the two published algorithms): a seed means the same everywhere.
+TEST(RandomSourceTest, SeedOneStartsWhereTheAlgorithmsSay) {
+  RandomSource source(1);
+  EXPECT_EQ(source.nextUniform(), unitFromBits(0xb3f2af6d0fc710c5));
+}
+
+TEST(RandomSourceTest, TwoStartsFromTheSystemsEntropyDiffer) {
+  RandomSource first = RandomSource::fromEntropy();
+  RandomSource second = RandomSource::fromEntropy();
+  EXPECT_NE(take(first, 4), take(second, 4));
+}
+
 INSTANTIATE_TEST_SUITE_P(Readings, ReseedTest, testing::Values(0.0f, 0.01f, 43200.5f, 86399.99f),
                          [](const testing::TestParamInfo<float>& reading) {
                            return "Hundredths" + std::to_string(std::lround(reading.param * 100.0));

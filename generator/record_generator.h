@@ -1,31 +1,179 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
 
+#include "generator/city_parts.h"
+#include "generator/lookup_lists.h"
 #include "generator/personal_record.h"
 #include "generator/random_source.h"
+#include "generator/record_ranges.h"
 #include "generator/time_of_day.h"
 
 namespace vorlix {
 
+/// A drawn record together with the list its first name came from and its city
+/// line taken apart.
+struct Identity {
+  FirstNameList sex = FirstNameList::male;
+  PersonalRecord record;
+  CityParts city;
+  /// Set when every text is the lookup-list entry at these positions (counted
+  /// from 1) or a part of it. No entry holds a character that CSV would quote or
+  /// JSON escape (checked when the program is built), so a writer may copy them
+  /// as they stand, or use what it prepared for each entry.
+  struct Positions {
+    int firstName;
+    int surname;
+    int street;
+    int cityRow;
+    int card;
+
+    friend bool operator==(const Positions&, const Positions&) = default;
+  };
+  std::optional<Positions> positions;
+
+  friend bool operator==(const Identity&, const Identity&) = default;
+};
+
+/// Whether `text` can be written into CSV and JSON as it stands: no comma, quote,
+/// backslash or control character.
+constexpr bool isPlainText(std::string_view text) {
+  for (const char c : text) {
+    if (c == ',' || c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
+}
+
+template <typename List>
+constexpr bool allPlain(const List& list) {
+  for (int k = 1; k <= list.rows(); ++k) {
+    if (!isPlainText(list.at(k))) return false;
+  }
+  return true;
+}
+
+static_assert(allPlain(SurnameList) && allPlain(MaleFirstNameList) &&
+              allPlain(FemaleFirstNameList) && allPlain(StreetList) && allPlain(CardNumberList));
+static_assert([] {
+  for (int row = 1; row <= CityList.rows(); ++row) {
+    const CityParts& parts = cityPartsOf(row);
+    if (!isPlainText(CityList.at(row).areaCode) || !isPlainText(parts.city) ||
+        !isPlainText(parts.state) || !isPlainText(parts.zip)) {
+      return false;
+    }
+  }
+  return true;
+}());
+
+namespace record_draws {
+
+inline constexpr Range sexRange{2, 0};  // 0 male, 1 female.
+
+template <typename Source>
+std::int16_t draw(Source& source, Range range) {
+  return drawWhole(source, range.span, range.base);
+}
+
+// A position in `list`, counted from 1.
+template <typename Source, typename List>
+int drawPosition(Source& source, const List& list) {
+  return drawWhole(source, list.rows(), 1);
+}
+
+// The first-name position is drawn before the list is chosen, so both lists
+// must have the same length.
+static_assert(MaleFirstNameList.rows() == FemaleFirstNameList.rows());
+
+}  // namespace record_draws
+
+/// The eleven draws of a record from `source`, in their fixed order, then the
+/// lookups of its texts; the first name comes from `list`. The order is part of
+/// what a seed means: changing it changes every seeded record.
+template <typename Source>
+Identity drawIdentityFields(Source& source, FirstNameList list) {
+  using record_draws::draw;
+  using record_draws::drawPosition;
+  const std::int16_t houseNumber = draw(source, houseNumberRange);
+  const int firstNamePosition = drawPosition(source, MaleFirstNameList);
+  const int surnamePosition = drawPosition(source, SurnameList);
+  const int streetPosition = drawPosition(source, StreetList);
+  const int cityRow = drawPosition(source, CityList);
+  const std::int16_t exchange = draw(source, exchangeRange);
+  const std::int16_t lineNumber = draw(source, lineNumberRange);
+  const std::int16_t birthDay = draw(source, birthDayRange);
+  const std::int16_t birthMonth = draw(source, birthMonthRange);
+  const std::int16_t birthYear = draw(source, birthYearRange);
+  const int cardPosition = drawPosition(source, CardNumberList);
+
+  // The lookups, in their order. The identity is built whole from them: built empty and
+  // filled in, it would be cleared first, which costs as much as all eleven draws.
+  const std::string_view surname = SurnameList.at(surnamePosition);
+  const std::string_view street = StreetList.at(streetPosition);
+  const CityRow& city = CityList.at(cityRow);
+  const std::string_view cardNumber = CardNumberList.at(cardPosition);
+  const std::string_view firstName = list == FirstNameList::male
+                                         ? MaleFirstNameList.at(firstNamePosition)
+                                         : FemaleFirstNameList.at(firstNamePosition);
+  return Identity{
+      list,
+      PersonalRecord{firstName, surname, houseNumber, street, city.cityLine, city.areaCode,
+                     exchange, lineNumber, birthMonth, birthDay, birthYear, cardNumber},
+      cityPartsOf(cityRow),
+      Identity::Positions{firstNamePosition, surnamePosition, streetPosition, cityRow,
+                          cardPosition},
+  };
+}
+
 /// Makes up personal records from fixed ranges and the lookup lists, reseeding
-/// its random source from a clock reading before every record.
-class RecordGenerator {
+/// its random source before every record: from a clock reading, or from the
+/// record's ordinal when the output must depend on the source's start alone.
+/// `Source` offers RandomSource's reseed and nextUniform; `Clock` is callable
+/// and gives seconds since midnight, as `timeOfDaySeconds` does.
+template <typename Source, typename ClockType>
+class BasicRecordGenerator {
  public:
-  /// Gives a reading in seconds since midnight, as `timeOfDaySeconds` does.
-  using Clock = std::function<float()>;
+  using Clock = ClockType;
 
-  /// Uses `clock` for the reseed of every record and owns `source` for the
+  /// Reseeds every record with a reading of `clock` and owns `source` for the
   /// whole of its life. Precondition: `clock` is callable.
-  explicit RecordGenerator(Clock clock = timeOfDaySeconds, RandomSource source = RandomSource{});
+  explicit BasicRecordGenerator(Clock clock = timeOfDaySeconds, Source source = Source{})
+      : clock_(std::move(clock)), source_(std::move(source)) {}
 
-  /// Reads the clock once, reseeds, makes eleven draws and returns a new record
-  /// whose first name comes from `list`. Every field is set.
-  PersonalRecord drawRecord(FirstNameList list);
+  /// Reseeds the k-th record drawn with k (1, 2, 3, ...) and never reads a
+  /// clock. The ordinal is passed as a double, exact for the first 2^53 records.
+  static BasicRecordGenerator byOrdinal(Source source) {
+    BasicRecordGenerator generator(Clock{}, std::move(source));
+    generator.byOrdinal_ = true;
+    return generator;
+  }
+
+  /// Reseeds once, makes eleven draws and returns a new record whose first
+  /// name comes from `list`. Every field is set.
+  PersonalRecord drawRecord(FirstNameList list) { return drawIdentity(list).record; }
+
+  /// Reseeds once; when `sex` is not given, draws it (male or female evenly) as
+  /// a draw of its own, right after the reseed and before the record's eleven.
+  Identity drawIdentity(std::optional<FirstNameList> sex) {
+    source_.reseed(byOrdinal_ ? static_cast<double>(++ordinal_) : static_cast<double>(clock_()));
+    const FirstNameList list =
+        sex ? *sex
+            : (record_draws::draw(source_, record_draws::sexRange) == 0 ? FirstNameList::male
+                                                                        : FirstNameList::female);
+    return drawIdentityFields(source_, list);
+  }
 
  private:
   Clock clock_;
-  RandomSource source_;
+  bool byOrdinal_ = false;
+  std::uint64_t ordinal_ = 0;  // records drawn so far, when reseeding by ordinal
+  Source source_;
 };
+
+/// The generator of the interactive program, whose tests bring clocks of their own.
+using RecordGenerator = BasicRecordGenerator<RandomSource, std::function<float()>>;
 
 }  // namespace vorlix

@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "generator/list_texts.h"
@@ -182,6 +185,150 @@ TEST(RecordGeneratorTest, TheClockReadingSteersTheDraws) {
   };
   EXPECT_EQ(firstRecordAt(3600.0f), firstRecordAt(3600.0f));
   EXPECT_NE(firstRecordAt(3600.0f), firstRecordAt(3600.01f));
+}
+
+// A random source that hands out a script of values, one per draw, and logs
+// every call, so a test sees which draw each value went to.
+struct Script {
+  explicit Script(std::vector<double> scripted = {}) : values(std::move(scripted)) {}
+
+  std::vector<double> values;
+  std::size_t next = 0;
+  std::vector<std::string> calls;  // "reseed <reading>" or "draw"
+};
+
+class ScriptedSource {
+ public:
+  explicit ScriptedSource(Script& script) : script_(&script) {}
+
+  void reseed(double reading) { script_->calls.push_back("reseed " + std::to_string(reading)); }
+  double nextUniform() {
+    script_->calls.push_back("draw");
+    // A draw past the script's end takes 0, and the log shows the extra draw.
+    return script_->next < script_->values.size() ? script_->values[script_->next++] : 0.0;
+  }
+
+ private:
+  Script* script_;
+};
+
+// The value that lands a draw of `range` on `value`: the middle of its share.
+double uniformFor(int value, int span, int base) { return (value - base + 0.5) / span; }
+
+// One value for each of the eleven draws, each meant for a field of its own.
+struct DrawnValues {
+  int houseNumber = 1234;
+  int firstNamePosition = 17;
+  int surnamePosition = 42;
+  int streetPosition = 7;
+  int cityRow = 30;
+  int exchange = 555;
+  int lineNumber = 4321;
+  int birthDay = 5;
+  int birthMonth = 9;
+  int birthYear = 71;
+  int cardPosition = 88;
+
+  // In the order the record draws them.
+  std::vector<double> script() const {
+    return {
+        uniformFor(houseNumber, 3000, 100),  uniformFor(firstNamePosition, 100, 1),
+        uniformFor(surnamePosition, 100, 1), uniformFor(streetPosition, 50, 1),
+        uniformFor(cityRow, 49, 1),          uniformFor(exchange, 901, 99),
+        uniformFor(lineNumber, 9001, 999),   uniformFor(birthDay, 28, 1),
+        uniformFor(birthMonth, 12, 1),       uniformFor(birthYear, 25, 60),
+        uniformFor(cardPosition, 100, 1),
+    };
+  }
+
+  PersonalRecord record(FirstNameList list) const {
+    return {list == FirstNameList::male ? MaleFirstNameList.at(firstNamePosition)
+                                        : FemaleFirstNameList.at(firstNamePosition),
+            SurnameList.at(surnamePosition),
+            static_cast<std::int16_t>(houseNumber),
+            StreetList.at(streetPosition),
+            CityList.at(cityRow).cityLine,
+            CityList.at(cityRow).areaCode,
+            static_cast<std::int16_t>(exchange),
+            static_cast<std::int16_t>(lineNumber),
+            static_cast<std::int16_t>(birthMonth),
+            static_cast<std::int16_t>(birthDay),
+            static_cast<std::int16_t>(birthYear),
+            CardNumberList.at(cardPosition)};
+  }
+};
+
+using ScriptedGenerator = BasicRecordGenerator<ScriptedSource, float (*)()>;
+
+float noonReading() { return 43200.0f; }
+
+std::vector<std::string> reseedThenDraws(const std::string& reseed, int draws) {
+  std::vector<std::string> calls{reseed};
+  calls.insert(calls.end(), static_cast<std::size_t>(draws), "draw");
+  return calls;
+}
+
+TEST(DrawOrderTest, EachOfTheElevenDrawsLandsInItsOwnField) {
+  const DrawnValues values;
+  for (const FirstNameList list : {FirstNameList::male, FirstNameList::female}) {
+    Script script(values.script());
+    ScriptedGenerator generator(noonReading, ScriptedSource(script));
+    EXPECT_EQ(generator.drawRecord(list), values.record(list));
+    EXPECT_EQ(script.calls, reseedThenDraws("reseed 43200.000000", 11));
+  }
+}
+
+TEST(DrawOrderTest, AnIdentityOfNoGivenSexDrawsItsSexRightAfterTheReseed) {
+  const DrawnValues values;
+  for (const FirstNameList sex : {FirstNameList::male, FirstNameList::female}) {
+    Script script(values.script());
+    script.values.insert(script.values.begin(), sex == FirstNameList::male ? 0.25 : 0.75);
+    ScriptedGenerator generator(noonReading, ScriptedSource(script));
+    const Identity identity = generator.drawIdentity(std::nullopt);
+    EXPECT_EQ(identity.sex, sex);
+    EXPECT_EQ(identity.record, values.record(sex));
+    EXPECT_EQ(identity.city, cityPartsOf(values.cityRow));
+    EXPECT_EQ(script.calls, reseedThenDraws("reseed 43200.000000", 12));
+  }
+}
+
+TEST(DrawOrderTest, ReseedingByOrdinalCountsTheRecordsAndReadsNoClock) {
+  Script script;
+  ScriptedGenerator generator = ScriptedGenerator::byOrdinal(ScriptedSource(script));
+  for (int i = 0; i < 3; ++i) generator.drawIdentity(FirstNameList::female);
+  std::vector<std::string> expected;
+  for (const char* reseed : {"reseed 1.000000", "reseed 2.000000", "reseed 3.000000"}) {
+    const std::vector<std::string> record = reseedThenDraws(reseed, 11);
+    expected.insert(expected.end(), record.begin(), record.end());
+  }
+  EXPECT_EQ(script.calls, expected);
+}
+
+TEST(RecordGeneratorTest, ASeedGivesTheSameRecordsEveryTimeAndAnotherSeedOthers) {
+  const auto firstRecords = [](std::uint64_t seed) {
+    RecordGenerator generator = RecordGenerator::byOrdinal(RandomSource(seed));
+    std::vector<Identity> identities;
+    for (int i = 0; i < 20; ++i) identities.push_back(generator.drawIdentity(std::nullopt));
+    return identities;
+  };
+  EXPECT_EQ(firstRecords(1), firstRecords(1));
+  EXPECT_NE(firstRecords(1), firstRecords(2));
+  EXPECT_NE(firstRecords(0), firstRecords(1));
+}
+
+TEST(RecordGeneratorTest, AnUnsexedRunHasBothSexesEvenly) {
+  RecordGenerator generator = RecordGenerator::byOrdinal(RandomSource(7));
+  int female = 0;
+  constexpr int count = 10'000;
+  for (int i = 0; i < count; ++i) {
+    const Identity identity = generator.drawIdentity(std::nullopt);
+    if (identity.sex == FirstNameList::female) ++female;
+    const auto& names = identity.sex == FirstNameList::female ? textsOf(FemaleFirstNameList)
+                                                              : textsOf(MaleFirstNameList);
+    ASSERT_NE(std::find(names.begin(), names.end(), identity.record.firstName), names.end());
+  }
+  // 4.4 standard deviations either side of half.
+  EXPECT_NEAR(female, count / 2, 220);
 }
 
 }  // namespace

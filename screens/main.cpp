@@ -1,16 +1,22 @@
 // Vorlix: makes up a fake personal identity on request.
 //
-// On a terminal (standard input and output both terminals) it runs full screen in raw mode; in
-// a pipe it reads typed lines and writes each screen's text. It takes no arguments.
+// With no arguments, or with --seed alone, it is the interactive program: on a terminal
+// (standard input and output both terminals) it runs full screen in raw mode; in a pipe it reads
+// typed lines and writes each screen's text. With --count it writes a batch of identities to
+// standard output and exits; --help and --version write their text and exit.
 //
-// Exit status: 0 after Quit or at the end of the input (a hang-up included); 1 when output cannot
-// be written, input cannot be read or the terminal cannot be set up; killed by a signal, the
-// signal's own status.
+// Exit status: 0 after Quit, at the end of the input (a hang-up included), or after a batch,
+// --help or --version; 1 when output cannot be written, input cannot be read, the terminal
+// cannot be set up or the system has no entropy to give; 2 for a command line that cannot be
+// used; killed by a signal, the signal's own status.
 
 #include <unistd.h>
 
 #include <exception>
+#include <optional>
+#include <span>
 #include <string>
+#include <variant>
 
 #include "console/console.h"
 #include "console/descriptor_io.h"
@@ -18,20 +24,48 @@
 #include "console/terminal_device.h"
 #include "generator/record_generator.h"
 #include "generator/time_of_day.h"
+#include "screens/batch.h"
+#include "screens/command_line.h"
 #include "screens/main_menu.h"
 
 namespace {
 
-void run(vorlix::ConsoleDevice& device) {
+constexpr int usageStatus = 2;
+
+vorlix::RecordGenerator makeGenerator(const vorlix::Options& options) {
+  if (options.seed) {
+    return vorlix::RecordGenerator::byOrdinal(vorlix::RandomSource(*options.seed));
+  }
+  return vorlix::RecordGenerator(vorlix::TimeOfDayClock{}, vorlix::RandomSource::fromEntropy());
+}
+
+void run(vorlix::ConsoleDevice& device, vorlix::RecordGenerator& generator) {
   vorlix::Console console(device);
-  vorlix::RecordGenerator generator(vorlix::TimeOfDayClock{});
   vorlix::runMainMenu(console, generator);
   console.finish();
 }
 
-void report(const char* message) {
+void runInteractive(const vorlix::Options& options) {
+  vorlix::RecordGenerator generator = makeGenerator(options);
+  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+    vorlix::TerminalDevice terminal(STDIN_FILENO, STDOUT_FILENO);
+    run(terminal, generator);
+  } else {
+    vorlix::PipeDevice pipe(STDIN_FILENO, STDOUT_FILENO);
+    run(pipe, generator);
+  }
+}
+
+void runBatch(const vorlix::Options& options) {
+  // The indicator only where someone watches it and it cannot mix with the identities.
+  std::optional<int> progress;
+  if (::isatty(STDERR_FILENO) && !::isatty(STDOUT_FILENO)) progress = STDERR_FILENO;
+  vorlix::writeBatch(options, STDOUT_FILENO, progress);
+}
+
+void report(const std::string& message) {
   try {
-    vorlix::writeAll(STDERR_FILENO, std::string("vorlix: ") + message + "\n");
+    vorlix::writeAll(STDERR_FILENO, message);
   } catch (const vorlix::FatalError&) {
     // stderr itself cannot be written: the exit status is all that is left to tell.
   }
@@ -39,19 +73,33 @@ void report(const char* message) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const auto parsed = vorlix::parseCommandLine(
+      std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+  if (const auto* error = std::get_if<vorlix::UsageError>(&parsed)) {
+    report("vorlix: " + error->message + "\nTry 'vorlix --help' for more information.\n");
+    return usageStatus;
+  }
+  const vorlix::Options& options = std::get<vorlix::Options>(parsed);
   try {
-    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
-      vorlix::TerminalDevice terminal(STDIN_FILENO, STDOUT_FILENO);
-      run(terminal);
-    } else {
-      vorlix::PipeDevice pipe(STDIN_FILENO, STDOUT_FILENO);
-      run(pipe);
+    switch (options.action) {
+      case vorlix::Options::Action::help:
+        vorlix::writeAll(STDOUT_FILENO, vorlix::helpText());
+        break;
+      case vorlix::Options::Action::version:
+        vorlix::writeAll(STDOUT_FILENO, vorlix::versionText());
+        break;
+      case vorlix::Options::Action::batch:
+        runBatch(options);
+        break;
+      case vorlix::Options::Action::interactive:
+        runInteractive(options);
+        break;
     }
     return 0;
   } catch (const std::exception& error) {
     // The devices' destructors have already put the terminal back.
-    report(error.what());
+    report(std::string("vorlix: ") + error.what() + "\n");
     return 1;
   }
 }

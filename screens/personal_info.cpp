@@ -1,23 +1,31 @@
 #include "screens/personal_info.h"
 
+#include <cstdint>
 #include <string_view>
 
+#include "screens/record_box.h"
 #include "screens/screen_kit.h"
 
 namespace vorlix {
 namespace {
 
-constexpr std::string_view headingRow = "  ------=Your Personal Info.=------";
-constexpr std::string_view frameRow = " |                                 | ";
-// The content rows are ragged; their right border is placed by moving the cursor here.
-constexpr int borderColumn = 36;
+/// The record box drawn on the console.
+class ConsoleBoxWriter {
+ public:
+  explicit ConsoleBoxWriter(Console& console) : console_(console) {}
 
-/// Writes the right border of a content row that has just been ended with a line end; the
-/// cursor then stands at column 1 of the row after it.
-void closeRow(Console& console, int row, std::string_view border = "|") {
-  console.moveCursor(row, borderColumn);
-  console.printLine(border);
-}
+  void text(std::string_view part) { console_.printText(part); }
+  void integer(std::int16_t value) { console_.printInteger(value); }
+  void endLine(std::string_view part) { console_.printLine(part); }
+  /// The row just ended is the one above the cursor, which stands at its column 1.
+  void border(std::string_view part) {
+    console_.moveCursor(console_.screen().cursorRow() - 1, record_box::borderColumn);
+    console_.printLine(part);
+  }
+
+ private:
+  Console& console_;
+};
 
 }  // namespace
 
@@ -26,57 +34,16 @@ void showPersonalInfo(Console& console, RecordGenerator& generator, FirstNameLis
 }
 
 void showRecord(Console& console, const PersonalRecord& record) {
+  drawRecordScreen(console, record);
+  waitForEnter(console);
+}
+
+void drawRecordScreen(Console& console, const PersonalRecord& record) {
   console.clearScreen();
   console.printLine("");
-  console.printLine(headingRow);
-  console.printLine(frameRow);
-
-  console.printText(" | ");
-  console.printText(record.firstName);
-  console.printText(" ");
-  console.printText(record.surname);
-  console.printLine(" ");
-  closeRow(console, 4);
-
-  console.printText(" |");
-  console.printInteger(record.houseNumber);
-  console.printText(record.street);
+  ConsoleBoxWriter writer(console);
+  writeRecordBox(writer, record);
   console.printLine("");
-  closeRow(console, 5);
-
-  console.printText(" | ");
-  console.printText(record.cityLine);
-  console.printLine("");
-  closeRow(console, 6);
-
-  console.printText(" | Phone: ");
-  console.printText(record.areaCode);
-  console.printInteger(record.exchange);
-  console.printText("-");
-  console.printInteger(record.lineNumber);
-  console.printLine("");
-  closeRow(console, 7);
-
-  console.printText(" | D.O.B. ");
-  console.printInteger(record.birthMonth);
-  console.printText("/");
-  console.printInteger(record.birthDay);
-  console.printText("/");
-  console.printInteger(record.birthYear);
-  console.printLine("");
-  closeRow(console, 8);
-
-  console.printText(" | CC Number:");
-  console.printText(record.cardNumber);
-  console.printLine("");
-  closeRow(console, 9, "| ");
-
-  console.printLine(" |");
-  closeRow(console, 10);
-
-  console.printLine(headingRow);
-  console.printLine("");
-  waitForEnter(console);
 }
 
 }  // namespace vorlix

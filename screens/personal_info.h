@@ -15,4 +15,8 @@ void showPersonalInfo(Console& console, RecordGenerator& generator, FirstNameLis
 /// its prompt.
 void showRecord(Console& console, const PersonalRecord& record);
 
+/// The record screen without its prompt: clears the screen and writes rows 1 to 12, the box
+/// between an empty row above it and one below it. The cursor ends at column 1 of row 13.
+void drawRecordScreen(Console& console, const PersonalRecord& record);
+
 }  // namespace vorlix

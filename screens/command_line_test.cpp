@@ -1,0 +1,185 @@
+#include "screens/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vorlix {
+namespace {
+
+std::variant<Options, UsageError> parse(const std::vector<const char*>& args) {
+  return parseCommandLine(args);
+}
+
+Options batch(std::uint64_t count) {
+  Options options;
+  options.action = Options::Action::batch;
+  options.count = count;
+  return options;
+}
+
+Options with(Options options, RecordFormat format) {
+  options.format = format;
+  return options;
+}
+Options with(Options options, FirstNameList sex) {
+  options.sex = sex;
+  return options;
+}
+Options seeded(Options options, std::uint64_t seed) {
+  options.seed = seed;
+  return options;
+}
+Options action(Options::Action what) {
+  Options options;
+  options.action = what;
+  return options;
+}
+
+struct Case {
+  std::vector<const char*> args;
+  std::variant<Options, UsageError> expected;
+};
+
+TEST(CommandLineTest, AcceptedCommandLines) {
+  const Options interactive;
+  const std::vector<Case> cases = {
+      {{}, interactive},
+      {{"-n5"}, batch(5)},
+      {{"-n", "5"}, batch(5)},
+      {{"--count=5"}, batch(5)},
+      {{"--count", "5"}, batch(5)},
+      {{"--cou=5"}, batch(5)},
+      {{"-n", "007"}, batch(7)},
+      {{"-n", "9223372036854775807"}, batch(9223372036854775807u)},
+      {{"-n", "1", "-n", "3"}, batch(3)},
+      {{"-mn2"}, with(batch(2), FirstNameList::male)},
+      {{"--female", "-n", "2"}, with(batch(2), FirstNameList::female)},
+      {{"--fe", "-n", "2"}, with(batch(2), FirstNameList::female)},
+      {{"-n", "2", "-F", "csv"}, with(batch(2), RecordFormat::csv)},
+      {{"-n", "2", "--format=json"}, with(batch(2), RecordFormat::json)},
+      {{"-n", "2", "--fo", "text"}, with(batch(2), RecordFormat::text)},
+      {{"--seed=0"}, seeded(interactive, 0)},
+      {{"-s", "18446744073709551615", "-n1"}, seeded(batch(1), 18446744073709551615u)},
+      {{
+           "--",
+       },
+       interactive},
+      {{"-n", "3", "--"}, batch(3)},
+      {{"--help"}, action(Options::Action::help)},
+      {{"--he"}, action(Options::Action::help)},
+      {{"-h", "--bogus"}, action(Options::Action::help)},
+      {{"-n", "3", "-V"}, action(Options::Action::version)},
+      {{"--version", "stray"}, action(Options::Action::version)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const auto parsed = parse(c.args);
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<UsageError>(parsed).message;
+    EXPECT_TRUE(std::get<Options>(parsed) == std::get<Options>(c.expected));
+  }
+}
+
+TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
+  const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
+      {{"--foo"}, "unrecognized option '--foo'"},
+      {{"--foo=bar"}, "unrecognized option '--foo=bar'"},
+      {{"-x"}, "invalid option -- 'x'"},
+      {{"-mx", "-n1"}, "invalid option -- 'x'"},
+      {{"--count"}, "option '--count' requires an argument"},
+      {{"--co"}, "option '--count' requires an argument"},
+      {{"-n"}, "option requires an argument -- 'n'"},
+      {{"-n1", "-F"}, "option requires an argument -- 'F'"},
+      {{"--seed"}, "option '--seed' requires an argument"},
+      {{"--f"}, "option '--f' is ambiguous; possibilities: '--female' '--format'"},
+      {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+      {{"--male=1", "-n1"}, "option '--male' doesn't allow an argument"},
+      {{"-n", "0"}, "invalid count '0': it must be from 1 to 9223372036854775807"},
+      {{"-n", "-5"}, "invalid count '-5': it must be from 1 to 9223372036854775807"},
+      {{"-n", "9223372036854775808"},
+       "invalid count '9223372036854775808': it must be from 1 to 9223372036854775807"},
+      {{"-n", "99999999999999999999999"},
+       "invalid count '99999999999999999999999': it must be from 1 to 9223372036854775807"},
+      {{"-n", "five"}, "invalid count 'five': not a whole number"},
+      {{"-n", ""}, "invalid count '': not a whole number"},
+      {{"-n", "+5"}, "invalid count '+5': not a whole number"},
+      {{"-n", " 5"}, "invalid count ' 5': not a whole number"},
+      {{"-n", "5 "}, "invalid count '5 ': not a whole number"},
+      {{"-n", "1e3"}, "invalid count '1e3': not a whole number"},
+      {{"-n", "2.5"}, "invalid count '2.5': not a whole number"},
+      {{"-n1", "-F", "xml"}, "invalid format 'xml': it must be text, csv or json"},
+      {{"-n1", "-F", "CSV"}, "invalid format 'CSV': it must be text, csv or json"},
+      {{"-s", "x"}, "invalid seed 'x': not a whole number"},
+      {{"-s", "-1"}, "invalid seed '-1': it must be from 0 to 18446744073709551615"},
+      {{"-s", "18446744073709551616"},
+       "invalid seed '18446744073709551616': it must be from 0 to 18446744073709551615"},
+      {{"foo"}, "extra operand 'foo'"},
+      {{"-n", "2", "--", "-m"}, "extra operand '-m'"},
+      {{"-"}, "extra operand '-'"},
+      {{"-n1", "-m", "-f"}, "--male and --female cannot be used together"},
+      {{"-m", "-f"}, "--male and --female cannot be used together"},
+      {{"--male"}, "--male needs --count"},
+      {{"-f", "-s", "3"}, "--female needs --count"},
+      {{"--format=csv"}, "--format needs --count"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const auto parsed = parse(args);
+    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
+    EXPECT_EQ(std::get<UsageError>(parsed).message, message);
+  }
+}
+
+TEST(CommandLineTest, ParsingLeavesTheArgumentsAsTheyWereAndCanBeRepeated) {
+  const std::vector<const char*> args = {"foo", "-n", "4", "-m"};
+  const std::vector<const char*> before = args;
+  for (int i = 0; i < 3; ++i) {
+    const auto parsed = parse(args);
+    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
+    EXPECT_EQ(std::get<UsageError>(parsed).message, "extra operand 'foo'");
+    EXPECT_EQ(args, before);
+  }
+  // A scan that stopped half-way through a cluster does not leak into the next parse.
+  ASSERT_TRUE(std::holds_alternative<UsageError>(parse({"-mx"})));
+  EXPECT_TRUE(std::get<Options>(parse({"-fn2"})) == with(batch(2), FirstNameList::female));
+}
+
+TEST(CommandLineTest, VersionComesFromTheProject) {
+  EXPECT_EQ(versionText(),
+            "vorlix 3.0\n"
+            "Copyright (C) 2026 Tamsin and Owen Quarle\n"
+            "This is free software under the MIT licence; there is NO WARRANTY.\n");
+}
+
+TEST(CommandLineTest, HelpFitsInEightyColumnsAndNamesEveryOption) {
+  const std::string help(helpText());
+  std::size_t start = 0;
+  while (start < help.size()) {
+    const std::size_t end = help.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+    start = end + 1;
+  }
+  for (const char* option : {"-n, --count=N", "-m, --male", "-f, --female", "-F, --format=FORMAT",
+                             "-s, --seed=N", "-h, --help", "-V, --version"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+// The README's section on scripts shows --help as the program writes it.
+TEST(CommandLineTest, TheReadmeShowsTheHelpTextWhole) {
+  std::ifstream file(std::string(VORLIX_SOURCE_DIR) + "/README.md", std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  const std::string readme = contents.str();
+  const std::size_t section = readme.find("\n## In scripts\n");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_NE(readme.find("```\n" + std::string(helpText()) + "```\n", section), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorlix

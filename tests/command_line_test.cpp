@@ -1,0 +1,281 @@
+// The program run from a script: the command line's answers, batches, seeds, a reader that goes
+// away, output that cannot be written and the progress indicator on a terminal.
+
+#include "screens/command_line.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/test_terminal.h"
+#include "screens/record_formats.h"
+#include "tests/process.h"
+#include "tests/temp_dir.h"
+
+namespace vorlix::e2e {
+namespace {
+
+using std::chrono::milliseconds;
+
+const std::string tryHelp = "Try 'vorlix --help' for more information.\n";
+
+RunResult run(std::vector<std::string> args, RunOptions options = {}) {
+  args.insert(args.begin(), programPath());
+  return runProcess(args, options);
+}
+
+// A shell command line with the program's path for "vorlix".
+RunResult shell(const std::string& script, milliseconds timeout = milliseconds(10'000)) {
+  RunOptions options;
+  options.timeout = timeout;
+  return runProcess({"/bin/bash", "-c", "vorlix=" + std::string(programPath()) + "; " + script},
+                    options);
+}
+
+struct Case {
+  std::vector<std::string> args;
+  int status;
+  std::string out;
+  std::string err;
+};
+
+TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
+  const std::string help(helpText());
+  const std::string version(versionText());
+  const auto usage = [&](const std::string& message) {
+    return "vorlix: " + message + "\n" + tryHelp;
+  };
+  // The first identity of seed 1 as CSV, however the options are spelled.
+  const std::string seedOne = std::string(csvHeader) +
+                              "Tony,Fleming,male,1290 Second St.,Portland,ME,04101,"
+                              "(207) 394-6509,1974-07-28,0044 4944 5449 2913\n";
+  const std::vector<Case> cases = {
+      {{"-n1", "-s1", "-Fcsv"}, 0, seedOne, ""},
+      {{"-n", "1", "-s", "1", "-F", "csv"}, 0, seedOne, ""},
+      {{"--count", "1", "--seed", "1", "--format", "csv"}, 0, seedOne, ""},
+      {{"--count=1", "--seed=1", "--format=csv"}, 0, seedOne, ""},
+      {{"--cou=1", "--se=1", "--fo=csv"}, 0, seedOne, ""},
+      {{"-F", "csv", "-s1", "-n", "1"}, 0, seedOne, ""},
+      {{"--help"}, 0, help, ""},
+      {{"-h"}, 0, help, ""},
+      {{"--he"}, 0, help, ""},
+      {{"--version"}, 0, version, ""},
+      {{"-V"}, 0, version, ""},
+      {{"--vers"}, 0, version, ""},
+      {{"-n1", "-F", "csv", "-s", "1", "--"},
+       0,
+       std::string(csvHeader) + "Tony,Fleming,male,1290 Second St.,Portland,ME,04101,"
+                                "(207) 394-6509,1974-07-28,0044 4944 5449 2913\n",
+       ""},
+      // --male makes no sex draw, so the first identity is not the unsexed one's.
+      {{"-s1", "--count=1", "--format=json", "--male"},
+       0,
+       "{\"first_name\":\"Ron\",\"last_name\":\"Novak\",\"sex\":\"male\",\"street\":\"417 "
+       "Sixth Ave.\",\"city\":\"Missoula\",\"state\":\"MT\",\"zip\":\"59807\",\"phone\":\"(406) "
+       "781-3949\",\"birth_date\":\"1973-12-18\",\"card_number\":\"0044 5072 0958 5771\"}\n",
+       ""},
+      {{"--foo"}, 2, "", usage("unrecognized option '--foo'")},
+      {{"-x"}, 2, "", usage("invalid option -- 'x'")},
+      {{"--count"}, 2, "", usage("option '--count' requires an argument")},
+      {{"-n"}, 2, "", usage("option requires an argument -- 'n'")},
+      {{"--f", "-n1"},
+       2,
+       "",
+       usage("option '--f' is ambiguous; possibilities: '--female' '--format'")},
+      {{"--help=1"}, 2, "", usage("option '--help' doesn't allow an argument")},
+      {{"-n", "0"}, 2, "", usage("invalid count '0': it must be from 1 to 9223372036854775807")},
+      {{"-n", "-3"}, 2, "", usage("invalid count '-3': it must be from 1 to 9223372036854775807")},
+      {{"-n", "9223372036854775808"},
+       2,
+       "",
+       usage("invalid count '9223372036854775808': it must be from 1 to 9223372036854775807")},
+      {{"-n", "ten"}, 2, "", usage("invalid count 'ten': not a whole number")},
+      {{"-n1", "--format=xml"}, 2, "", usage("invalid format 'xml': it must be text, csv or json")},
+      {{"--seed=abc"}, 2, "", usage("invalid seed 'abc': not a whole number")},
+      {{"foo"}, 2, "", usage("extra operand 'foo'")},
+      {{"-n1", "-m", "-f"}, 2, "", usage("--male and --female cannot be used together")},
+      {{"-m"}, 2, "", usage("--male needs --count")},
+      {{"-f"}, 2, "", usage("--female needs --count")},
+      {{"-F", "csv"}, 2, "", usage("--format needs --count")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const RunResult result = run(c.args);
+    EXPECT_EQ(result.status.shellStatus(), c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+TEST(CommandLineE2eTest, TheSameSeedGivesTheSameBytesAndAnotherSeedOthers) {
+  const RunResult first = run({"--seed", "5", "-n", "2000", "-F", "json"});
+  const RunResult again = run({"--seed", "5", "-n", "2000", "-F", "json"});
+  const RunResult other = run({"--seed", "6", "-n", "2000", "-F", "json"});
+  ASSERT_EQ(first.status.shellStatus(), 0);
+  EXPECT_EQ(first.out, again.out);
+  EXPECT_NE(first.out, other.out);
+}
+
+TEST(CommandLineE2eTest, TwoUnseededRunsStartedAtOnceDiffer) {
+  const TempDir dir;
+  const std::string a = (dir.path() / "a").string();
+  const std::string b = (dir.path() / "b").string();
+  const RunResult result =
+      shell("$vorlix -n 20 -F csv > " + a + " & $vorlix -n 20 -F csv > " + b + "; wait");
+  ASSERT_EQ(result.status.shellStatus(), 0) << result.err;
+  const std::string first = dir.read("a");
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 21);
+  EXPECT_NE(first, dir.read("b"));
+}
+
+// Choice 1, Enter, choice 6: one male record.
+RunResult seededSession(const std::string& seed) {
+  RunOptions options;
+  options.input.push_back({"", "1\n\n6\n"});
+  return run({"--seed", seed}, options);
+}
+
+TEST(CommandLineE2eTest, ASeededInteractiveSessionShowsTheSameRecordEveryTime) {
+  const RunResult first = seededSession("3");
+  const RunResult again = seededSession("3");
+  ASSERT_EQ(first.status.shellStatus(), 0);
+  ASSERT_NE(first.out.find("Your Personal Info."), std::string::npos);
+  EXPECT_EQ(first.out, again.out);
+  EXPECT_NE(first.out, seededSession("4").out);
+  // The menu's first male record is the batch's first male identity of the same seed.
+  const RunResult batch = run({"--seed", "3", "-n", "1", "--male"});
+  EXPECT_NE(first.out.find("\n" + batch.out + "\n"), std::string::npos) << batch.out;
+}
+
+TEST(CommandLineE2eTest, AReaderThatGoesAwayEndsTheBatchAtOnceAndQuietly) {
+  const RunResult result =
+      shell("$vorlix -n 9223372036854775807 -F csv | head -1; echo \"${PIPESTATUS[0]}\"");
+  ASSERT_FALSE(result.status.timedOut);
+  EXPECT_EQ(result.out, std::string(csvHeader) + std::to_string(128 + SIGPIPE) + "\n");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(CommandLineE2eTest, OutputThatCannotBeWrittenGivesStatusOneAndTheReason) {
+  for (const std::string args : {"-n 10", "-n 10 -F json", "--help", "--version"}) {
+    SCOPED_TRACE(args);
+    const RunResult result = shell("$vorlix " + args + " > /dev/full");
+    EXPECT_EQ(result.status.shellStatus(), 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "vorlix: cannot write output: No space left on device\n");
+  }
+}
+
+// The program with standard error on a pseudo-terminal and standard output to /dev/null.
+class ProgressOnATerminal {
+ public:
+  explicit ProgressOnATerminal(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{programPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      if (null < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(null, STDOUT_FILENO) < 0 ||
+          ::dup2(terminal_.slave(), STDERR_FILENO) < 0) {
+        ::_exit(126);
+      }
+      ::signal(SIGPIPE, SIG_DFL);
+      ::execv(pointers[0], pointers.data());
+      ::_exit(127);
+    }
+  }
+  ~ProgressOnATerminal() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  /// Everything written to the terminal until `done` holds of it or `deadline` passes.
+  template <typename Done>
+  std::string readUntil(Done done, std::chrono::steady_clock::time_point deadline) {
+    while (!done(seen_) && std::chrono::steady_clock::now() < deadline) {
+      seen_ += terminal_.output(milliseconds(100));
+    }
+    return seen_;
+  }
+
+  /// The exit status once the program has ended.
+  int wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    ended_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  /// What the terminal shows after the program has ended.
+  std::string rest() { return seen_ += terminal_.output(milliseconds(100)); }
+
+ private:
+  PseudoTerminal terminal_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  std::string seen_;
+};
+
+bool showsProgress(const std::string& seen) { return seen.find(" a second") != std::string::npos; }
+
+// The rate of the last progress line in `seen`.
+std::uint64_t lastRate(const std::string& seen) {
+  const std::size_t end = seen.rfind(" a second");
+  const std::size_t start = seen.rfind(' ', end - 1) + 1;
+  return std::stoull(seen.substr(start, end - start));
+}
+
+TEST(CommandLineE2eTest, ALongBatchShowsItsProgressOnATerminalAndErasesItAtTheEnd) {
+  std::uint64_t rate = 0;
+  {
+    const auto start = std::chrono::steady_clock::now();
+    ProgressOnATerminal endless({"-n", "9223372036854775807", "-F", "csv"});
+    const std::string shown = endless.readUntil(showsProgress, start + std::chrono::seconds(30));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_TRUE(shown.starts_with("\r")) << shown;
+    EXPECT_NE(shown.find(" of 9223372036854775807 identities (0%), "), std::string::npos) << shown;
+    rate = lastRate(shown);
+  }
+  // A batch of about three seconds at the rate this build runs at ends with its line erased.
+  const std::string count = std::to_string(3 * rate);
+  ProgressOnATerminal batch({"-n", count, "-F", "csv"});
+  EXPECT_EQ(batch.wait(), 0);
+  const std::string shown = batch.rest();
+  ASSERT_TRUE(showsProgress(shown)) << shown;
+  const std::size_t lastLine = shown.rfind('\r', shown.size() - 2);
+  const std::string erased = shown.substr(lastLine);
+  EXPECT_EQ(erased, "\r" + std::string(erased.size() - 2, ' ') + "\r");
+  EXPECT_GE(erased.size() - 2, (" of " + count + " identities (100%), 1 a second").size());
+  EXPECT_NE(shown.find(" of " + count + " identities ("), std::string::npos) << shown;
+}
+
+TEST(CommandLineE2eTest, ABatchOverWithinASecondShowsNoProgress) {
+  ProgressOnATerminal batch({"-n", "10", "-F", "csv"});
+  EXPECT_EQ(batch.wait(), 0);
+  EXPECT_EQ(batch.rest(), "");
+}
+
+TEST(CommandLineE2eTest, NoProgressWhenStandardErrorIsNotATerminal) {
+  RunOptions options;
+  options.stdoutPath = "/dev/null";
+  options.timeout = milliseconds(2'500);
+  const RunResult result = run({"-n", "9223372036854775807", "-F", "csv"}, options);
+  EXPECT_TRUE(result.status.timedOut);
+  EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
+}  // namespace vorlix::e2e
