@@ -177,6 +177,15 @@ TEST(RecordFormatsTest, TabledNumbersAreTheConsolesNumericFormat) {
   }
 }
 
+// The CSV and JSON lines take the digits of a record's numbers from a table of their own.
+TEST(RecordFormatsTest, TabledDecimalsAreTheDigitsWithoutLeadingZeros) {
+  for (int value = 0; value < record_fragments::tabledDecimals; ++value) {
+    const record_fragments::DecimalText& text =
+        record_fragments::decimalTexts[static_cast<std::size_t>(value)];
+    ASSERT_EQ(std::string(text.digits.data(), text.size), std::to_string(value));
+  }
+}
+
 // Numbers outside the table, or too close to the border for a whole table entry, are written
 // digit by digit, and still as the console shows them.
 TEST(RecordFormatsTest, NumbersOutsideTheTableAreTheRecordScreensToo) {
