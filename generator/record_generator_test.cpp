@@ -331,5 +331,17 @@ TEST(RecordGeneratorTest, AnUnsexedRunHasBothSexesEvenly) {
   EXPECT_NEAR(female, count / 2, 220);
 }
 
+// A batch writes from the draws alone; they are the identity's, and looking them up gives it.
+TEST(RecordGeneratorTest, TheDrawsOfAnIdentityGiveTheIdentityBack) {
+  RecordGenerator byIdentity = RecordGenerator::byOrdinal(RandomSource(3));
+  RecordGenerator byDraws = RecordGenerator::byOrdinal(RandomSource(3));
+  for (int i = 0; i < 1'000; ++i) {
+    const Identity identity = byIdentity.drawIdentity(std::nullopt);
+    const IdentityDraws draws = byDraws.drawIdentityDraws(std::nullopt);
+    ASSERT_EQ(drawsOf(identity), draws) << "identity " << i + 1;
+    ASSERT_EQ(identityOf(draws), identity) << "identity " << i + 1;
+  }
+}
+
 }  // namespace
 }  // namespace vorlix

@@ -130,18 +130,25 @@ void writeJsonString(Out& out, std::initializer_list<std::string_view> parts) {
 template <typename Out>
 void writeCsvFields(Out& out, const Identity& identity);
 template <typename Out>
+void writeCsvRecord(Out& out, const IdentityDraws& draws);
+template <typename Out>
 void writeJsonFields(Out& out, const Identity& identity);
+template <typename Out>
+void writeJsonRecord(Out& out, const IdentityDraws& draws);
 
 /// One CSV line with the fields of csvHeader, ending in "\n": put together from the fragments
 /// prepared for the list entries when the identity has its positions, otherwise field by field.
 template <typename Out>
 void writeCsvRecord(Out& out, const Identity& identity) {
-  if (identity.positions) {
-    char* line = out.reserve(record_fragments::lineCapacity);
-    out.commit(record_fragments::csvLine(line, identity, *identity.positions));
-    return;
-  }
+  if (identity.positions) return writeCsvRecord(out, drawsOf(identity));
   writeCsvFields(out, identity);
+}
+
+/// The same line for the identity that `draws` stand for, from the prepared fragments.
+template <typename Out>
+void writeCsvRecord(Out& out, const IdentityDraws& draws) {
+  char* const line = out.reserve(record_fragments::lineCapacity);
+  out.commit(record_fragments::csvLine(line, draws));
 }
 
 /// The CSV line field by field, quoting where a field needs it.
@@ -180,12 +187,15 @@ void writeCsvFields(Out& out, const Identity& identity) {
 /// put together from prepared fragments as writeCsvRecord is.
 template <typename Out>
 void writeJsonRecord(Out& out, const Identity& identity) {
-  if (identity.positions) {
-    char* line = out.reserve(record_fragments::lineCapacity);
-    out.commit(record_fragments::jsonLine(line, identity, *identity.positions));
-    return;
-  }
+  if (identity.positions) return writeJsonRecord(out, drawsOf(identity));
   writeJsonFields(out, identity);
+}
+
+/// The same line for the identity that `draws` stand for, from the prepared fragments.
+template <typename Out>
+void writeJsonRecord(Out& out, const IdentityDraws& draws) {
+  char* const line = out.reserve(record_fragments::lineCapacity);
+  out.commit(record_fragments::jsonLine(line, draws));
 }
 
 /// The JSON object field by field, escaping where a value needs it.

@@ -3,7 +3,7 @@
 // What the CSV and JSON lines of a drawn identity are made of, prepared for every list entry
 // when the program is built: the entry with the separators and keys around it, in a block of
 // fixed size, so that a line is put together from a few whole-block copies and the digits of
-// its numbers. Only for identities whose texts are list entries (Identity::positions); the
+// its numbers. Only for identities whose texts are list entries (their IdentityDraws); the
 // general writers of record_formats.h give the same bytes for any identity, which the tests
 // hold them to.
 
@@ -177,10 +177,10 @@ inline constexpr auto cards = entriesWith<48>(CardNumberList, "\",\"card_number\
 
 inline std::size_t at(int position) { return static_cast<std::size_t>(position - 1); }
 
-/// The CSV line of an identity drawn from the lists, written at `to`; returns its end.
-inline char* csvLine(char* to, const Identity& identity, const Identity::Positions& p) {
-  const PersonalRecord& r = identity.record;
-  const bool male = identity.sex == FirstNameList::male;
+/// The CSV line of the identity that `r` stands for, written at `to`; returns its end.
+inline char* csvLine(char* to, const IdentityDraws& r) {
+  const Identity::Positions& p = r.positions;
+  const bool male = r.sex == FirstNameList::male;
   put(to, (male ? csv::maleNames : csv::femaleNames)[at(p.firstName)]);
   put(to, csv::surnames[at(p.surname)]);
   put(to, csv::sexes[male ? 0 : 1]);
@@ -202,10 +202,10 @@ inline char* csvLine(char* to, const Identity& identity, const Identity::Positio
   return to;
 }
 
-/// The JSON line of an identity drawn from the lists, written at `to`; returns its end.
-inline char* jsonLine(char* to, const Identity& identity, const Identity::Positions& p) {
-  const PersonalRecord& r = identity.record;
-  const bool male = identity.sex == FirstNameList::male;
+/// The JSON line of the identity that `r` stands for, written at `to`; returns its end.
+inline char* jsonLine(char* to, const IdentityDraws& r) {
+  const Identity::Positions& p = r.positions;
+  const bool male = r.sex == FirstNameList::male;
   put(to, (male ? json::maleNames : json::femaleNames)[at(p.firstName)]);
   put(to, json::surnames[at(p.surname)]);
   put(to, json::sexes[male ? 0 : 1]);
