@@ -136,8 +136,8 @@ IdentityDraws drawIdentityDraws(Source& source, FirstNameList list) {
   };
 }
 
-/// The identity that `draws` stand for: the lookups of its texts, in their order.
-inline Identity identityOf(const IdentityDraws& draws) {
+/// The record that `draws` stand for: the lookups of its texts, in their order.
+inline PersonalRecord recordOf(const IdentityDraws& draws) {
   const Identity::Positions& p = draws.positions;
   const std::string_view surname = SurnameList.at(p.surname);
   const std::string_view street = StreetList.at(p.street);
@@ -146,15 +146,16 @@ inline Identity identityOf(const IdentityDraws& draws) {
   const std::string_view firstName = draws.sex == FirstNameList::male
                                          ? MaleFirstNameList.at(p.firstName)
                                          : FemaleFirstNameList.at(p.firstName);
-  // Built whole: built empty and filled in, it would be cleared first.
-  return Identity{
-      draws.sex,
-      PersonalRecord{firstName, surname, draws.houseNumber, street, city.cityLine, city.areaCode,
-                     draws.exchange, draws.lineNumber, draws.birthMonth, draws.birthDay,
-                     draws.birthYear, cardNumber},
-      cityPartsOf(p.cityRow),
-      p,
-  };
+  return PersonalRecord{firstName,        surname,        draws.houseNumber, street,
+                        city.cityLine,    city.areaCode,  draws.exchange,    draws.lineNumber,
+                        draws.birthMonth, draws.birthDay, draws.birthYear,   cardNumber};
+}
+
+/// The identity that `draws` stand for. Built whole: built empty and filled in, it would be
+/// cleared first.
+inline Identity identityOf(const IdentityDraws& draws) {
+  return Identity{draws.sex, recordOf(draws), cityPartsOf(draws.positions.cityRow),
+                  draws.positions};
 }
 
 /// The draws of an identity whose texts are list entries. Precondition: `identity.positions`.

@@ -35,7 +35,7 @@ struct TextFormat {
   void write(OutputBuffer& out, const IdentityDraws& draws) {
     if (!first) out.append('\n');
     first = false;
-    writeTextRecord(out, identityOf(draws), box);
+    writeTextRecord(out, recordOf(draws), box);
   }
   BoxTextWriter box;
   bool first = true;

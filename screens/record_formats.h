@@ -231,11 +231,17 @@ void writeJsonFields(Out& out, const Identity& identity) {
   out.append("}\n");
 }
 
-/// The record box of `identity`, from its first heading row to its last.
+/// The record box of `record`, from its first heading row to its last.
+template <typename Out>
+void writeTextRecord(Out& out, const PersonalRecord& record, const BoxTextWriter& box) {
+  char* const to = out.reserve(BoxTextWriter::size);
+  out.commit(box.write(to, record));
+}
+
+/// The record box of `identity`'s record.
 template <typename Out>
 void writeTextRecord(Out& out, const Identity& identity, const BoxTextWriter& box) {
-  char* const to = out.reserve(BoxTextWriter::size);
-  out.commit(box.write(to, identity.record));
+  writeTextRecord(out, identity.record, box);
 }
 
 }  // namespace vorlix
