@@ -114,8 +114,9 @@ constexpr auto entriesWith(const List& list, std::string_view before, std::strin
 inline constexpr std::size_t lineCapacity = 512;
 
 namespace csv {
-inline constexpr auto maleNames = entriesWith<16>(MaleFirstNameList, "", ",");
-inline constexpr auto femaleNames = entriesWith<16>(FemaleFirstNameList, "", ",");
+// The first names of both lists, indexed by sexIndex.
+inline constexpr std::array firstNames{entriesWith<16>(MaleFirstNameList, "", ","),
+                                       entriesWith<16>(FemaleFirstNameList, "", ",")};
 inline constexpr auto surnames = entriesWith<16>(SurnameList, "", ",");
 inline constexpr std::array<Fragment<8>, 2> sexes = [] {
   std::array<Fragment<8>, 2> fragments{};
@@ -142,10 +143,9 @@ inline constexpr auto cards = entriesWith<24>(CardNumberList, "", "\n");
 }  // namespace csv
 
 namespace json {
-inline constexpr auto maleNames =
-    entriesWith<48>(MaleFirstNameList, "{\"first_name\":\"", "\",\"last_name\":\"");
-inline constexpr auto femaleNames =
-    entriesWith<48>(FemaleFirstNameList, "{\"first_name\":\"", "\",\"last_name\":\"");
+inline constexpr std::array firstNames{
+    entriesWith<48>(MaleFirstNameList, "{\"first_name\":\"", "\",\"last_name\":\""),
+    entriesWith<48>(FemaleFirstNameList, "{\"first_name\":\"", "\",\"last_name\":\"")};
 inline constexpr auto surnames = entriesWith<24>(SurnameList, "", "\",\"sex\":\"");
 inline constexpr std::array<Fragment<24>, 2> sexes = [] {
   std::array<Fragment<24>, 2> fragments{};
@@ -177,13 +177,21 @@ inline constexpr auto cards = entriesWith<48>(CardNumberList, "\",\"card_number\
 
 inline std::size_t at(int position) { return static_cast<std::size_t>(position - 1); }
 
+/// 0 for male, 1 for female: the index of the sex's first names and name. An index rather than
+/// a choice, since an unsexed batch draws the sex at random and a branch on it would be
+/// mispredicted half the time.
+inline std::size_t sexIndex(FirstNameList sex) {
+  static_assert(static_cast<int>(FirstNameList::male) == 0 &&
+                static_cast<int>(FirstNameList::female) == 1);
+  return static_cast<std::size_t>(sex);
+}
+
 /// The CSV line of the identity that `r` stands for, written at `to`; returns its end.
 inline char* csvLine(char* to, const IdentityDraws& r) {
   const Identity::Positions& p = r.positions;
-  const bool male = r.sex == FirstNameList::male;
-  put(to, (male ? csv::maleNames : csv::femaleNames)[at(p.firstName)]);
+  put(to, csv::firstNames[sexIndex(r.sex)][at(p.firstName)]);
   put(to, csv::surnames[at(p.surname)]);
-  put(to, csv::sexes[male ? 0 : 1]);
+  put(to, csv::sexes[sexIndex(r.sex)]);
   putDigits(to, r.houseNumber);
   put(to, csv::streets[at(p.street)]);
   put(to, csv::cities[at(p.cityRow)]);
@@ -205,10 +213,9 @@ inline char* csvLine(char* to, const IdentityDraws& r) {
 /// The JSON line of the identity that `r` stands for, written at `to`; returns its end.
 inline char* jsonLine(char* to, const IdentityDraws& r) {
   const Identity::Positions& p = r.positions;
-  const bool male = r.sex == FirstNameList::male;
-  put(to, (male ? json::maleNames : json::femaleNames)[at(p.firstName)]);
+  put(to, json::firstNames[sexIndex(r.sex)][at(p.firstName)]);
   put(to, json::surnames[at(p.surname)]);
-  put(to, json::sexes[male ? 0 : 1]);
+  put(to, json::sexes[sexIndex(r.sex)]);
   putDigits(to, r.houseNumber);
   put(to, json::streets[at(p.street)]);
   put(to, json::cities[at(p.cityRow)]);
