@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -143,9 +145,12 @@ inline PersonalRecord recordOf(const IdentityDraws& draws) {
   const std::string_view street = StreetList.at(p.street);
   const CityRow& city = CityList.at(p.cityRow);
   const std::string_view cardNumber = CardNumberList.at(p.card);
-  const std::string_view firstName = draws.sex == FirstNameList::male
-                                         ? MaleFirstNameList.at(p.firstName)
-                                         : FemaleFirstNameList.at(p.firstName);
+  // Both lists by the sex's index, without a branch on a sex drawn at random.
+  static_assert(static_cast<int>(FirstNameList::male) == 0 &&
+                static_cast<int>(FirstNameList::female) == 1);
+  constexpr std::array firstNameLists{&MaleFirstNameList, &FemaleFirstNameList};
+  const std::string_view firstName =
+      firstNameLists[static_cast<std::size_t>(draws.sex)]->at(p.firstName);
   return PersonalRecord{firstName,        surname,        draws.houseNumber, street,
                         city.cityLine,    city.areaCode,  draws.exchange,    draws.lineNumber,
                         draws.birthMonth, draws.birthDay, draws.birthYear,   cardNumber};
@@ -201,10 +206,12 @@ class BasicRecordGenerator {
   /// As drawIdentity, without the lookups of the texts.
   IdentityDraws drawIdentityDraws(std::optional<FirstNameList> sex) {
     source_.reseed(byOrdinal_ ? static_cast<double>(++ordinal_) : static_cast<double>(clock_()));
+    // The drawn 0 or 1 is the list itself, without a branch on a value drawn at random.
+    static_assert(static_cast<int>(FirstNameList::male) == record_draws::sexRange.lowest() &&
+                  static_cast<int>(FirstNameList::female) == record_draws::sexRange.highest());
     const FirstNameList list =
         sex ? *sex
-            : (record_draws::draw(source_, record_draws::sexRange) == 0 ? FirstNameList::male
-                                                                        : FirstNameList::female);
+            : static_cast<FirstNameList>(record_draws::draw(source_, record_draws::sexRange));
     return vorlix::drawIdentityDraws(source_, list);
   }
 
