@@ -205,7 +205,7 @@ class BasicRecordGenerator {
 
   /// As drawIdentity, without the lookups of the texts.
   IdentityDraws drawIdentityDraws(std::optional<FirstNameList> sex) {
-    source_.reseed(byOrdinal_ ? static_cast<double>(++ordinal_) : static_cast<double>(clock_()));
+    source_.reseed(nextReading());
     // The drawn 0 or 1 is the list itself, without a branch on a value drawn at random.
     static_assert(static_cast<int>(FirstNameList::male) == record_draws::sexRange.lowest() &&
                   static_cast<int>(FirstNameList::female) == record_draws::sexRange.highest());
@@ -215,9 +215,31 @@ class BasicRecordGenerator {
     return vorlix::drawIdentityDraws(source_, list);
   }
 
+  /// Reads the clock now for the record drawn next, which then reseeds with this reading
+  /// instead of reading the clock itself; does nothing when reseeding by ordinal. For a caller
+  /// that draws records back to back: reading the clock waits for the work before it to finish,
+  /// so a reading taken right after a record's draws lets the writing of that record overlap
+  /// with the next record's draws.
+  void readClockAhead() {
+    if (byOrdinal_) return;
+    aheadReading_ = static_cast<double>(clock_());
+    haveAheadReading_ = true;
+  }
+
  private:
+  double nextReading() {
+    if (byOrdinal_) return static_cast<double>(++ordinal_);
+    if (haveAheadReading_) {
+      haveAheadReading_ = false;
+      return aheadReading_;
+    }
+    return static_cast<double>(clock_());
+  }
+
   Clock clock_;
   bool byOrdinal_ = false;
+  bool haveAheadReading_ = false;
+  double aheadReading_ = 0.0;  // the reading taken by readClockAhead, when it has not been used
   std::uint64_t ordinal_ = 0;  // records drawn so far, when reseeding by ordinal
   Source source_;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -301,6 +302,47 @@ TEST(DrawOrderTest, ReseedingByOrdinalCountsTheRecordsAndReadsNoClock) {
     const std::vector<std::string> record = reseedThenDraws(reseed, 11);
     expected.insert(expected.end(), record.begin(), record.end());
   }
+  EXPECT_EQ(script.calls, expected);
+}
+
+// A reading taken ahead is the next record's reseed, and that record reads no clock of its own:
+// still one reading a record, each used once.
+TEST(RecordGeneratorTest, AReadingTakenAheadReseedsTheNextRecordAlone) {
+  Script script;
+  float now = 10.0f;
+  int reads = 0;
+  using ClockedGenerator = BasicRecordGenerator<ScriptedSource, std::function<float()>>;
+  ClockedGenerator generator(
+      [&] {
+        ++reads;
+        return now;
+      },
+      ScriptedSource(script));
+  generator.drawIdentity(FirstNameList::male);  // reads 10
+  now = 20.0f;
+  generator.readClockAhead();  // reads 20
+  now = 30.0f;
+  generator.drawIdentity(FirstNameList::male);  // reseeds with 20, reads nothing
+  generator.drawIdentity(FirstNameList::male);  // reads 30
+  EXPECT_EQ(reads, 3);
+  std::vector<std::string> reseeds;
+  for (const std::string& call : script.calls) {
+    if (call.starts_with("reseed")) reseeds.push_back(call);
+  }
+  EXPECT_EQ(reseeds,
+            (std::vector<std::string>{"reseed 10.000000", "reseed 20.000000", "reseed 30.000000"}));
+}
+
+TEST(DrawOrderTest, ReadingAheadChangesNothingWhenReseedingByOrdinal) {
+  Script script;
+  ScriptedGenerator generator = ScriptedGenerator::byOrdinal(ScriptedSource(script));
+  generator.readClockAhead();
+  generator.drawIdentity(FirstNameList::female);
+  generator.readClockAhead();
+  generator.drawIdentity(FirstNameList::female);
+  std::vector<std::string> expected = reseedThenDraws("reseed 1.000000", 11);
+  const std::vector<std::string> second = reseedThenDraws("reseed 2.000000", 11);
+  expected.insert(expected.end(), second.begin(), second.end());
   EXPECT_EQ(script.calls, expected);
 }
 

@@ -55,7 +55,11 @@ void run(const Options& options, BatchRecordGenerator& generator, OutputBuffer& 
   try {
     Format::start(out);
     for (std::uint64_t done = 1; done <= options.count; ++done) {
-      format.write(out, generator.drawIdentityDraws(options.sex));
+      const IdentityDraws draws = generator.drawIdentityDraws(options.sex);
+      // The next record's clock reading is taken before this one is written, so the writing
+      // and the next record's draws can overlap.
+      if (done < options.count) generator.readClockAhead();
+      format.write(out, draws);
       if (out.pending() >= flushAt) {
         out.flush();
         if (meter) {
