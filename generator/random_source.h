@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -13,6 +14,36 @@ namespace vorlix {
 inline double unitFromBits(std::uint64_t bits) {
   return static_cast<double>(bits >> 11) * 0x1.0p-53;
 }
+
+namespace random_source_detail {
+
+inline constexpr std::uint64_t goldenGamma = 0x9e3779b97f4a7c15;
+
+// The splitmix64 output function: a bijection on 64-bit words with full
+// avalanche, so nearby inputs give unrelated words.
+constexpr std::uint64_t mix64(std::uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+  return z ^ (z >> 31);
+}
+
+// The first four outputs of splitmix64 started at `seed`. The four inputs
+// differ and the mix is a bijection, so at most one word is zero: the state is
+// never all zero, from which xoshiro256** would stay at zero.
+constexpr std::array<std::uint64_t, 4> expandSeed(std::uint64_t seed) {
+  std::array<std::uint64_t, 4> state{};
+  for (std::uint64_t& word : state) {
+    seed += goldenGamma;
+    word = mix64(seed);
+  }
+  return state;
+}
+
+// The start of a source made without a seed, and the state put in place of the
+// all-zero one: the expansion of the bits of a quiet NaN.
+inline constexpr std::array<std::uint64_t, 4> initialState = expandSeed(0x7ff8000000000000);
+
+}  // namespace random_source_detail
 
 /// A uniform pseudo-random source: the xoshiro256** generator of Blackman and
 /// Vigna, with splitmix64 mixing to fold seeds and clock readings into its state.
@@ -39,7 +70,20 @@ class RandomSource {
   /// the state left by earlier draws survives: reseeding with an unchanged
   /// reading after some draws does not restart the earlier sequence, and a
   /// second reseed with the same reading does not undo the first.
-  void reseed(double reading);
+  void reseed(double reading) {
+    using namespace random_source_detail;
+    // Each word is XOR-ed with a key of its own, the reading's bits plus a
+    // multiple of the golden gamma as splitmix64 counts, and then mixed: XOR-ing
+    // alone would let a second reseed with the same reading cancel the first.
+    // The mix is a bijection, so different earlier states stay different, and
+    // the four words do not wait for one another, so their mixes overlap.
+    const auto bits = std::bit_cast<std::uint64_t>(reading);
+    for (std::size_t i = 0; i < state_.size(); ++i) {
+      state_[i] = mix64(state_[i] ^ (bits + (i + 1) * goldenGamma));
+    }
+    // xoshiro256** stays at zero forever from the all-zero state.
+    if ((state_[0] | state_[1] | state_[2] | state_[3]) == 0) state_ = initialState;
+  }
 
   /// The next real, uniformly distributed with 0 <= u < 1, with 53 random bits.
   double nextUniform() { return unitFromBits(next()); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -90,11 +92,26 @@ static_assert(MaleFirstNameList.rows() == FemaleFirstNameList.rows());
 
 }  // namespace record_draws
 
-/// The eleven draws of a record from `source`, in their fixed order, then the
-/// lookups of its texts; the first name comes from `list`. The order is part of
-/// what a seed means: changing it changes every seeded record.
+/// What the draws of an identity give before any text is looked up: the list its first name
+/// comes from, its numbers and the positions of its texts in the lists. A writer that has
+/// prepared something for every list entry needs no more than this.
+struct IdentityDraws {
+  FirstNameList sex = FirstNameList::male;
+  std::int16_t houseNumber = 0;
+  std::int16_t exchange = 0;
+  std::int16_t lineNumber = 0;
+  std::int16_t birthDay = 0;
+  std::int16_t birthMonth = 0;
+  std::int16_t birthYear = 0;
+  Identity::Positions positions{};
+
+  friend bool operator==(const IdentityDraws&, const IdentityDraws&) = default;
+};
+
+/// The eleven draws of a record from `source`, in their fixed order; the first name is to come
+/// from `list`. The order is part of what a seed means: changing it changes every seeded record.
 template <typename Source>
-Identity drawIdentityFields(Source& source, FirstNameList list) {
+IdentityDraws drawIdentityDraws(Source& source, FirstNameList list) {
   using record_draws::draw;
   using record_draws::drawPosition;
   const std::int16_t houseNumber = draw(source, houseNumberRange);
@@ -108,24 +125,49 @@ Identity drawIdentityFields(Source& source, FirstNameList list) {
   const std::int16_t birthMonth = draw(source, birthMonthRange);
   const std::int16_t birthYear = draw(source, birthYearRange);
   const int cardPosition = drawPosition(source, CardNumberList);
-
-  // The lookups, in their order. The identity is built whole from them: built empty and
-  // filled in, it would be cleared first, which costs as much as all eleven draws.
-  const std::string_view surname = SurnameList.at(surnamePosition);
-  const std::string_view street = StreetList.at(streetPosition);
-  const CityRow& city = CityList.at(cityRow);
-  const std::string_view cardNumber = CardNumberList.at(cardPosition);
-  const std::string_view firstName = list == FirstNameList::male
-                                         ? MaleFirstNameList.at(firstNamePosition)
-                                         : FemaleFirstNameList.at(firstNamePosition);
-  return Identity{
+  return IdentityDraws{
       list,
-      PersonalRecord{firstName, surname, houseNumber, street, city.cityLine, city.areaCode,
-                     exchange, lineNumber, birthMonth, birthDay, birthYear, cardNumber},
-      cityPartsOf(cityRow),
+      houseNumber,
+      exchange,
+      lineNumber,
+      birthDay,
+      birthMonth,
+      birthYear,
       Identity::Positions{firstNamePosition, surnamePosition, streetPosition, cityRow,
                           cardPosition},
   };
+}
+
+/// The record that `draws` stand for: the lookups of its texts, in their order.
+inline PersonalRecord recordOf(const IdentityDraws& draws) {
+  const Identity::Positions& p = draws.positions;
+  const std::string_view surname = SurnameList.at(p.surname);
+  const std::string_view street = StreetList.at(p.street);
+  const CityRow& city = CityList.at(p.cityRow);
+  const std::string_view cardNumber = CardNumberList.at(p.card);
+  // Both lists by the sex's index, without a branch on a sex drawn at random.
+  static_assert(static_cast<int>(FirstNameList::male) == 0 &&
+                static_cast<int>(FirstNameList::female) == 1);
+  constexpr std::array firstNameLists{&MaleFirstNameList, &FemaleFirstNameList};
+  const std::string_view firstName =
+      firstNameLists[static_cast<std::size_t>(draws.sex)]->at(p.firstName);
+  return PersonalRecord{firstName,        surname,        draws.houseNumber, street,
+                        city.cityLine,    city.areaCode,  draws.exchange,    draws.lineNumber,
+                        draws.birthMonth, draws.birthDay, draws.birthYear,   cardNumber};
+}
+
+/// The identity that `draws` stand for. Built whole: built empty and filled in, it would be
+/// cleared first.
+inline Identity identityOf(const IdentityDraws& draws) {
+  return Identity{draws.sex, recordOf(draws), cityPartsOf(draws.positions.cityRow),
+                  draws.positions};
+}
+
+/// The draws of an identity whose texts are list entries. Precondition: `identity.positions`.
+inline IdentityDraws drawsOf(const Identity& identity) {
+  const PersonalRecord& r = identity.record;
+  return IdentityDraws{identity.sex, r.houseNumber, r.exchange,  r.lineNumber,
+                       r.birthDay,   r.birthMonth,  r.birthYear, *identity.positions};
 }
 
 /// Makes up personal records from fixed ranges and the lookup lists, reseeding
@@ -158,17 +200,46 @@ class BasicRecordGenerator {
   /// Reseeds once; when `sex` is not given, draws it (male or female evenly) as
   /// a draw of its own, right after the reseed and before the record's eleven.
   Identity drawIdentity(std::optional<FirstNameList> sex) {
-    source_.reseed(byOrdinal_ ? static_cast<double>(++ordinal_) : static_cast<double>(clock_()));
+    return identityOf(drawIdentityDraws(sex));
+  }
+
+  /// As drawIdentity, without the lookups of the texts.
+  IdentityDraws drawIdentityDraws(std::optional<FirstNameList> sex) {
+    source_.reseed(nextReading());
+    // The drawn 0 or 1 is the list itself, without a branch on a value drawn at random.
+    static_assert(static_cast<int>(FirstNameList::male) == record_draws::sexRange.lowest() &&
+                  static_cast<int>(FirstNameList::female) == record_draws::sexRange.highest());
     const FirstNameList list =
         sex ? *sex
-            : (record_draws::draw(source_, record_draws::sexRange) == 0 ? FirstNameList::male
-                                                                        : FirstNameList::female);
-    return drawIdentityFields(source_, list);
+            : static_cast<FirstNameList>(record_draws::draw(source_, record_draws::sexRange));
+    return vorlix::drawIdentityDraws(source_, list);
+  }
+
+  /// Reads the clock now for the record drawn next, which then reseeds with this reading
+  /// instead of reading the clock itself; does nothing when reseeding by ordinal. For a caller
+  /// that draws records back to back: reading the clock waits for the work before it to finish,
+  /// so a reading taken right after a record's draws lets the writing of that record overlap
+  /// with the next record's draws.
+  void readClockAhead() {
+    if (byOrdinal_) return;
+    aheadReading_ = static_cast<double>(clock_());
+    haveAheadReading_ = true;
   }
 
  private:
+  double nextReading() {
+    if (byOrdinal_) return static_cast<double>(++ordinal_);
+    if (haveAheadReading_) {
+      haveAheadReading_ = false;
+      return aheadReading_;
+    }
+    return static_cast<double>(clock_());
+  }
+
   Clock clock_;
   bool byOrdinal_ = false;
+  bool haveAheadReading_ = false;
+  double aheadReading_ = 0.0;  // the reading taken by readClockAhead, when it has not been used
   std::uint64_t ordinal_ = 0;  // records drawn so far, when reseeding by ordinal
   Source source_;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -304,6 +305,47 @@ TEST(DrawOrderTest, ReseedingByOrdinalCountsTheRecordsAndReadsNoClock) {
   EXPECT_EQ(script.calls, expected);
 }
 
+// A reading taken ahead is the next record's reseed, and that record reads no clock of its own:
+// still one reading a record, each used once.
+TEST(RecordGeneratorTest, AReadingTakenAheadReseedsTheNextRecordAlone) {
+  Script script;
+  float now = 10.0f;
+  int reads = 0;
+  using ClockedGenerator = BasicRecordGenerator<ScriptedSource, std::function<float()>>;
+  ClockedGenerator generator(
+      [&] {
+        ++reads;
+        return now;
+      },
+      ScriptedSource(script));
+  generator.drawIdentity(FirstNameList::male);  // reads 10
+  now = 20.0f;
+  generator.readClockAhead();  // reads 20
+  now = 30.0f;
+  generator.drawIdentity(FirstNameList::male);  // reseeds with 20, reads nothing
+  generator.drawIdentity(FirstNameList::male);  // reads 30
+  EXPECT_EQ(reads, 3);
+  std::vector<std::string> reseeds;
+  for (const std::string& call : script.calls) {
+    if (call.starts_with("reseed")) reseeds.push_back(call);
+  }
+  EXPECT_EQ(reseeds,
+            (std::vector<std::string>{"reseed 10.000000", "reseed 20.000000", "reseed 30.000000"}));
+}
+
+TEST(DrawOrderTest, ReadingAheadChangesNothingWhenReseedingByOrdinal) {
+  Script script;
+  ScriptedGenerator generator = ScriptedGenerator::byOrdinal(ScriptedSource(script));
+  generator.readClockAhead();
+  generator.drawIdentity(FirstNameList::female);
+  generator.readClockAhead();
+  generator.drawIdentity(FirstNameList::female);
+  std::vector<std::string> expected = reseedThenDraws("reseed 1.000000", 11);
+  const std::vector<std::string> second = reseedThenDraws("reseed 2.000000", 11);
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(script.calls, expected);
+}
+
 TEST(RecordGeneratorTest, ASeedGivesTheSameRecordsEveryTimeAndAnotherSeedOthers) {
   const auto firstRecords = [](std::uint64_t seed) {
     RecordGenerator generator = RecordGenerator::byOrdinal(RandomSource(seed));
@@ -329,6 +371,18 @@ TEST(RecordGeneratorTest, AnUnsexedRunHasBothSexesEvenly) {
   }
   // 4.4 standard deviations either side of half.
   EXPECT_NEAR(female, count / 2, 220);
+}
+
+// A batch writes from the draws alone; they are the identity's, and looking them up gives it.
+TEST(RecordGeneratorTest, TheDrawsOfAnIdentityGiveTheIdentityBack) {
+  RecordGenerator byIdentity = RecordGenerator::byOrdinal(RandomSource(3));
+  RecordGenerator byDraws = RecordGenerator::byOrdinal(RandomSource(3));
+  for (int i = 0; i < 1'000; ++i) {
+    const Identity identity = byIdentity.drawIdentity(std::nullopt);
+    const IdentityDraws draws = byDraws.drawIdentityDraws(std::nullopt);
+    ASSERT_EQ(drawsOf(identity), draws) << "identity " << i + 1;
+    ASSERT_EQ(identityOf(draws), identity) << "identity " << i + 1;
+  }
 }
 
 }  // namespace

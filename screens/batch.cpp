@@ -21,21 +21,21 @@ constexpr std::size_t flushAt = OutputBuffer::capacity - 4096;
 
 struct CsvFormat {
   static void start(OutputBuffer& out) { out.append(csvHeader); }
-  void write(OutputBuffer& out, const Identity& identity) { writeCsvRecord(out, identity); }
+  void write(OutputBuffer& out, const IdentityDraws& draws) { writeCsvRecord(out, draws); }
 };
 
 struct JsonFormat {
   static void start(OutputBuffer&) {}
-  void write(OutputBuffer& out, const Identity& identity) { writeJsonRecord(out, identity); }
+  void write(OutputBuffer& out, const IdentityDraws& draws) { writeJsonRecord(out, draws); }
 };
 
 // Identities one empty line apart.
 struct TextFormat {
   static void start(OutputBuffer&) {}
-  void write(OutputBuffer& out, const Identity& identity) {
+  void write(OutputBuffer& out, const IdentityDraws& draws) {
     if (!first) out.append('\n');
     first = false;
-    writeTextRecord(out, identity, box);
+    writeTextRecord(out, recordOf(draws), box);
   }
   BoxTextWriter box;
   bool first = true;
@@ -55,7 +55,11 @@ void run(const Options& options, BatchRecordGenerator& generator, OutputBuffer& 
   try {
     Format::start(out);
     for (std::uint64_t done = 1; done <= options.count; ++done) {
-      format.write(out, generator.drawIdentity(options.sex));
+      const IdentityDraws draws = generator.drawIdentityDraws(options.sex);
+      // The next record's clock reading is taken before this one is written, so the writing
+      // and the next record's draws can overlap.
+      if (done < options.count) generator.readClockAhead();
+      format.write(out, draws);
       if (out.pending() >= flushAt) {
         out.flush();
         if (meter) {

@@ -38,4 +38,18 @@ inline void copyBytes(char* to, const char* from, std::size_t size) {
   }
 }
 
+/// memcpy of a size fixed when the program is built, as 16-byte blocks, the last one overlapping
+/// the one before it: a few hundred bytes are copied in straight-line moves, where the compiler
+/// would otherwise use `rep movs`, whose start-up costs more than such a copy.
+template <std::size_t Size>
+inline void copyFixedBytes(char* to, const char* from) {
+  static_assert(Size >= 16);
+  // Unrolled whole, so it stays a row of moves and is not turned back into a memcpy.
+#pragma GCC unroll 64
+  for (std::size_t at = 0; at + 16 < Size; at += 16) {
+    byte_copy_detail::copyBlock<16>(to + at, from + at);
+  }
+  byte_copy_detail::copyBlock<16>(to + Size - 16, from + Size - 16);
+}
+
 }  // namespace vorlix

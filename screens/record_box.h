@@ -95,7 +95,7 @@ inline constexpr std::tuple contentRows{
 /// row: the heading, the frame row, the seven content rows each closed by its border, and the
 /// heading again.
 template <typename Out>
-void writeRecordBox(Out& out, const PersonalRecord& record) {
+constexpr void writeRecordBox(Out& out, const PersonalRecord& record) {
   out.endLine(record_box::headingRow);
   out.endLine(record_box::frameRow);
   std::apply([&](const auto&... row) { ((row.write(out, record), out.border(row.border)), ...); },

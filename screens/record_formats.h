@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "generator/record_generator.h"
-#include "screens/byte_copy.h"
 #include "screens/record_box.h"
 #include "screens/record_fragments.h"
+#include "screens/record_text.h"
 
 namespace vorlix {
 
@@ -130,18 +130,25 @@ void writeJsonString(Out& out, std::initializer_list<std::string_view> parts) {
 template <typename Out>
 void writeCsvFields(Out& out, const Identity& identity);
 template <typename Out>
+void writeCsvRecord(Out& out, const IdentityDraws& draws);
+template <typename Out>
 void writeJsonFields(Out& out, const Identity& identity);
+template <typename Out>
+void writeJsonRecord(Out& out, const IdentityDraws& draws);
 
 /// One CSV line with the fields of csvHeader, ending in "\n": put together from the fragments
 /// prepared for the list entries when the identity has its positions, otherwise field by field.
 template <typename Out>
 void writeCsvRecord(Out& out, const Identity& identity) {
-  if (identity.positions) {
-    char* line = out.reserve(record_fragments::lineCapacity);
-    out.commit(record_fragments::csvLine(line, identity, *identity.positions));
-    return;
-  }
+  if (identity.positions) return writeCsvRecord(out, drawsOf(identity));
   writeCsvFields(out, identity);
+}
+
+/// The same line for the identity that `draws` stand for, from the prepared fragments.
+template <typename Out>
+void writeCsvRecord(Out& out, const IdentityDraws& draws) {
+  char* const line = out.reserve(record_fragments::lineCapacity);
+  out.commit(record_fragments::csvLine(line, draws));
 }
 
 /// The CSV line field by field, quoting where a field needs it.
@@ -180,12 +187,15 @@ void writeCsvFields(Out& out, const Identity& identity) {
 /// put together from prepared fragments as writeCsvRecord is.
 template <typename Out>
 void writeJsonRecord(Out& out, const Identity& identity) {
-  if (identity.positions) {
-    char* line = out.reserve(record_fragments::lineCapacity);
-    out.commit(record_fragments::jsonLine(line, identity, *identity.positions));
-    return;
-  }
+  if (identity.positions) return writeJsonRecord(out, drawsOf(identity));
   writeJsonFields(out, identity);
+}
+
+/// The same line for the identity that `draws` stand for, from the prepared fragments.
+template <typename Out>
+void writeJsonRecord(Out& out, const IdentityDraws& draws) {
+  char* const line = out.reserve(record_fragments::lineCapacity);
+  out.commit(record_fragments::jsonLine(line, draws));
 }
 
 /// The JSON object field by field, escaping where a value needs it.
@@ -221,75 +231,17 @@ void writeJsonFields(Out& out, const Identity& identity) {
   out.append("}\n");
 }
 
-/// The record box as plain text, as a pipe shows the record screen: each row without its
-/// trailing blanks and ended by "\n". The rows are gathered here, so trailing blanks can be
-/// taken back before they are passed on. Precondition: every row's content ends before the
-/// border column, as the lists' longest entries guarantee.
-class BoxTextWriter {
- public:
-  /// Starts an empty box.
-  void clear() {
-    used_ = 0;
-    lineStart_ = 0;
-  }
-  /// The rows written since the last clear().
-  std::string_view rows() const { return {text_.data(), used_}; }
-
-  void text(std::string_view part) {
-    if (part.size() > text_.size() - used_) tooLong();
-    copyBytes(text_.data() + used_, part.data(), part.size());
-    used_ += part.size();
-  }
-  /// In the console's numeric output format: a sign position, the digits, one blank.
-  void integer(std::int16_t value) {
-    if (text_.size() - used_ < 8) tooLong();
-    char* to = text_.data() + used_;
-    *to++ = value < 0 ? '-' : ' ';
-    const int magnitude = value < 0 ? -static_cast<int>(value) : value;
-    to = std::to_chars(to, text_.data() + text_.size(), magnitude).ptr;
-    *to++ = ' ';
-    used_ = static_cast<std::size_t>(to - text_.data());
-  }
-  void endLine(std::string_view part) {
-    text(part);
-    while (used_ > lineStart_ && text_[used_ - 1] == ' ') --used_;
-    text("\n");
-    lastLineStart_ = lineStart_;
-    lineStart_ = used_;
-  }
-  void border(std::string_view part) {
-    // Reopen the row just ended and fill it with blanks up to the border column.
-    used_ = lineStart_ - 1;
-    lineStart_ = lastLineStart_;
-    const std::size_t length = used_ - lineStart_;
-    if (length > borderOffset) tooLong();
-    text(std::string_view(blanks.data(), borderOffset - length));
-    endLine(part);
-  }
-
- private:
-  static constexpr std::size_t borderOffset = record_box::borderColumn - 1;
-  static constexpr std::array<char, borderOffset> blanks = [] {
-    std::array<char, borderOffset> row{};
-    row.fill(' ');
-    return row;
-  }();
-
-  [[noreturn]] static void tooLong();
-
-  // Ten rows of at most 80 columns and their line ends.
-  std::array<char, 1024> text_;
-  std::size_t used_ = 0;
-  std::size_t lineStart_ = 0;
-  std::size_t lastLineStart_ = 0;
-};
-
-/// The record box of `identity`, from its first heading row to its last.
+/// The record box of `record`, from its first heading row to its last.
 template <typename Out>
-void writeTextRecord(Out& out, const Identity& identity, BoxTextWriter& box) {
-  box.clear();
-  writeRecordBox(box, identity.record);
-  out.append(box.rows());
+void writeTextRecord(Out& out, const PersonalRecord& record, const BoxTextWriter& box) {
+  char* const to = out.reserve(BoxTextWriter::size);
+  out.commit(box.write(to, record));
+}
+
+/// The record box of `identity`'s record.
+template <typename Out>
+void writeTextRecord(Out& out, const Identity& identity, const BoxTextWriter& box) {
+  writeTextRecord(out, identity.record, box);
 }
 
 }  // namespace vorlix

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/number_format.h"
 #include "console/scripted_device.h"
 #include "screens/personal_info.h"
 
@@ -160,6 +161,47 @@ TEST(RecordFormatsTest, TheTextFormatIsTheRecordScreenRowForRow) {
     const PersonalRecord record = generator.drawIdentity(std::nullopt).record;
     ASSERT_EQ(textBox(record), screenBox(record)) << "record " << i + 1;
   }
+}
+
+// The text box writes the numbers a record holds from a table: each entry is the console's own
+// numeric output format, and the bytes after it, which a copy carries along, are blanks.
+TEST(RecordFormatsTest, TabledNumbersAreTheConsolesNumericFormat) {
+  for (int value = 0; value < record_text::tabledNumbers; ++value) {
+    const record_text::NumberText& text = record_text::numberTexts[static_cast<std::size_t>(value)];
+    ASSERT_EQ(std::string(text.bytes.data(), text.size),
+              formatInteger(static_cast<std::int16_t>(value)))
+        << value;
+    ASSERT_EQ(std::string(text.bytes.data() + text.size, text.bytes.size() - text.size),
+              std::string(text.bytes.size() - text.size, ' '))
+        << value;
+  }
+}
+
+// The CSV and JSON lines take the digits of a record's numbers from a table of their own.
+TEST(RecordFormatsTest, TabledDecimalsAreTheDigitsWithoutLeadingZeros) {
+  for (int value = 0; value < record_fragments::tabledDecimals; ++value) {
+    const record_fragments::DecimalText& text =
+        record_fragments::decimalTexts[static_cast<std::size_t>(value)];
+    ASSERT_EQ(std::string(text.digits.data(), text.size), std::to_string(value));
+  }
+}
+
+// Numbers outside the table, or too close to the border for a whole table entry, are written
+// digit by digit, and still as the console shows them.
+TEST(RecordFormatsTest, NumbersOutsideTheTableAreTheRecordScreensToo) {
+  PersonalRecord record{"Ed", "Fry", 100, "Oak St.", "Heber, UT 84032",     "(801)", 99,
+                        999,  1,     1,   60,        CardNumberList.at(100)};
+  for (const std::int16_t value :
+       {std::int16_t{-32768}, std::int16_t{-1}, std::int16_t{10000}, std::int16_t{32767}}) {
+    record.houseNumber = value;
+    record.exchange = value;
+    record.lineNumber = value;
+    EXPECT_EQ(textBox(record), screenBox(record)) << value;
+  }
+  // A line number that starts five columns before the border: no room for a whole table entry.
+  record = PersonalRecord{"Ed", "Fry", 100, "Oak St.", "Heber, UT 84032",     "(801) ext. 1234", 99,
+                          9,    1,     1,   60,        CardNumberList.at(100)};
+  EXPECT_EQ(textBox(record), screenBox(record));
 }
 
 // Lines put together from the prepared fragments are the lines the field-by-field writers give.

@@ -3,7 +3,7 @@
 // What the CSV and JSON lines of a drawn identity are made of, prepared for every list entry
 // when the program is built: the entry with the separators and keys around it, in a block of
 // fixed size, so that a line is put together from a few whole-block copies and the digits of
-// its numbers. Only for identities whose texts are list entries (Identity::positions); the
+// its numbers. Only for identities whose texts are list entries (their IdentityDraws); the
 // general writers of record_formats.h give the same bytes for any identity, which the tests
 // hold them to.
 
@@ -57,20 +57,37 @@ inline void putPair(char*& to, int value) {
   to += 2;
 }
 
-/// The decimal digits of `value` without leading zeros. Precondition: 0 <= value <= 9999.
-inline void putDigits(char*& to, int value) {
-  if (value >= 100) {
-    if (value >= 1000) {
-      putPair(to, value / 100);
-    } else {
-      *to++ = static_cast<char>('0' + value / 100);
+/// The decimal digits of a number without leading zeros, in a block of 4 bytes.
+struct DecimalText {
+  std::array<char, 4> digits;
+  std::uint8_t size;
+};
+
+// The digits of 0 to 9999, the numbers a record holds.
+inline constexpr int tabledDecimals = 10'000;
+inline constexpr std::array<DecimalText, tabledDecimals> decimalTexts = [] {
+  std::array<DecimalText, tabledDecimals> texts{};
+  for (int value = 0; value < tabledDecimals; ++value) {
+    DecimalText& text = texts[static_cast<std::size_t>(value)];
+    char reversed[4];
+    int count = 0;
+    for (int rest = value; count == 0 || rest > 0; rest /= 10) {
+      reversed[count++] = static_cast<char>('0' + rest % 10);
     }
-    putPair(to, value % 100);
-  } else if (value >= 10) {
-    putPair(to, value);
-  } else {
-    *to++ = static_cast<char>('0' + value);
+    for (int i = 0; i < count; ++i)
+      text.digits[static_cast<std::size_t>(i)] = reversed[count - 1 - i];
+    text.size = static_cast<std::uint8_t>(count);
   }
+  return texts;
+}();
+
+/// The decimal digits of `value` without leading zeros: all 4 bytes of its block are copied, and
+/// the next piece of the line overwrites what follows the digits. Precondition: 0 <= value <=
+/// 9999.
+inline void putDigits(char*& to, int value) {
+  const DecimalText& text = decimalTexts[static_cast<std::size_t>(value)];
+  std::memcpy(to, text.digits.data(), text.digits.size());
+  to += text.size;
 }
 
 template <std::size_t N, typename Make>
@@ -97,8 +114,9 @@ constexpr auto entriesWith(const List& list, std::string_view before, std::strin
 inline constexpr std::size_t lineCapacity = 512;
 
 namespace csv {
-inline constexpr auto maleNames = entriesWith<16>(MaleFirstNameList, "", ",");
-inline constexpr auto femaleNames = entriesWith<16>(FemaleFirstNameList, "", ",");
+// The first names of both lists, indexed by sexIndex.
+inline constexpr std::array firstNames{entriesWith<16>(MaleFirstNameList, "", ","),
+                                       entriesWith<16>(FemaleFirstNameList, "", ",")};
 inline constexpr auto surnames = entriesWith<16>(SurnameList, "", ",");
 inline constexpr std::array<Fragment<8>, 2> sexes = [] {
   std::array<Fragment<8>, 2> fragments{};
@@ -125,10 +143,9 @@ inline constexpr auto cards = entriesWith<24>(CardNumberList, "", "\n");
 }  // namespace csv
 
 namespace json {
-inline constexpr auto maleNames =
-    entriesWith<48>(MaleFirstNameList, "{\"first_name\":\"", "\",\"last_name\":\"");
-inline constexpr auto femaleNames =
-    entriesWith<48>(FemaleFirstNameList, "{\"first_name\":\"", "\",\"last_name\":\"");
+inline constexpr std::array firstNames{
+    entriesWith<48>(MaleFirstNameList, "{\"first_name\":\"", "\",\"last_name\":\""),
+    entriesWith<48>(FemaleFirstNameList, "{\"first_name\":\"", "\",\"last_name\":\"")};
 inline constexpr auto surnames = entriesWith<24>(SurnameList, "", "\",\"sex\":\"");
 inline constexpr std::array<Fragment<24>, 2> sexes = [] {
   std::array<Fragment<24>, 2> fragments{};
@@ -160,13 +177,21 @@ inline constexpr auto cards = entriesWith<48>(CardNumberList, "\",\"card_number\
 
 inline std::size_t at(int position) { return static_cast<std::size_t>(position - 1); }
 
-/// The CSV line of an identity drawn from the lists, written at `to`; returns its end.
-inline char* csvLine(char* to, const Identity& identity, const Identity::Positions& p) {
-  const PersonalRecord& r = identity.record;
-  const bool male = identity.sex == FirstNameList::male;
-  put(to, (male ? csv::maleNames : csv::femaleNames)[at(p.firstName)]);
+/// 0 for male, 1 for female: the index of the sex's first names and name. An index rather than
+/// a choice, since an unsexed batch draws the sex at random and a branch on it would be
+/// mispredicted half the time.
+inline std::size_t sexIndex(FirstNameList sex) {
+  static_assert(static_cast<int>(FirstNameList::male) == 0 &&
+                static_cast<int>(FirstNameList::female) == 1);
+  return static_cast<std::size_t>(sex);
+}
+
+/// The CSV line of the identity that `r` stands for, written at `to`; returns its end.
+inline char* csvLine(char* to, const IdentityDraws& r) {
+  const Identity::Positions& p = r.positions;
+  put(to, csv::firstNames[sexIndex(r.sex)][at(p.firstName)]);
   put(to, csv::surnames[at(p.surname)]);
-  put(to, csv::sexes[male ? 0 : 1]);
+  put(to, csv::sexes[sexIndex(r.sex)]);
   putDigits(to, r.houseNumber);
   put(to, csv::streets[at(p.street)]);
   put(to, csv::cities[at(p.cityRow)]);
@@ -185,13 +210,12 @@ inline char* csvLine(char* to, const Identity& identity, const Identity::Positio
   return to;
 }
 
-/// The JSON line of an identity drawn from the lists, written at `to`; returns its end.
-inline char* jsonLine(char* to, const Identity& identity, const Identity::Positions& p) {
-  const PersonalRecord& r = identity.record;
-  const bool male = identity.sex == FirstNameList::male;
-  put(to, (male ? json::maleNames : json::femaleNames)[at(p.firstName)]);
+/// The JSON line of the identity that `r` stands for, written at `to`; returns its end.
+inline char* jsonLine(char* to, const IdentityDraws& r) {
+  const Identity::Positions& p = r.positions;
+  put(to, json::firstNames[sexIndex(r.sex)][at(p.firstName)]);
   put(to, json::surnames[at(p.surname)]);
-  put(to, json::sexes[male ? 0 : 1]);
+  put(to, json::sexes[sexIndex(r.sex)]);
   putDigits(to, r.houseNumber);
   put(to, json::streets[at(p.street)]);
   put(to, json::cities[at(p.cityRow)]);

@@ -56,8 +56,8 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
   };
   // The first identity of seed 1 as CSV, however the options are spelled.
   const std::string seedOne = std::string(csvHeader) +
-                              "Tony,Fleming,male,1290 Second St.,Portland,ME,04101,"
-                              "(207) 394-6509,1974-07-28,0044 4944 5449 2913\n";
+                              "Martha,Clark,female,359 Oak St.,Camarillo,CA,93010,"
+                              "(805) 743-1735,1963-09-26,0044 3250 8839 3465\n";
   const std::vector<Case> cases = {
       {{"-n1", "-s1", "-Fcsv"}, 0, seedOne, ""},
       {{"-n", "1", "-s", "1", "-F", "csv"}, 0, seedOne, ""},
@@ -73,15 +73,15 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
       {{"--vers"}, 0, version, ""},
       {{"-n1", "-F", "csv", "-s", "1", "--"},
        0,
-       std::string(csvHeader) + "Tony,Fleming,male,1290 Second St.,Portland,ME,04101,"
-                                "(207) 394-6509,1974-07-28,0044 4944 5449 2913\n",
+       std::string(csvHeader) + "Martha,Clark,female,359 Oak St.,Camarillo,CA,93010,"
+                                "(805) 743-1735,1963-09-26,0044 3250 8839 3465\n",
        ""},
       // --male makes no sex draw, so the first identity is not the unsexed one's.
       {{"-s1", "--count=1", "--format=json", "--male"},
        0,
-       "{\"first_name\":\"Ron\",\"last_name\":\"Novak\",\"sex\":\"male\",\"street\":\"417 "
-       "Sixth Ave.\",\"city\":\"Missoula\",\"state\":\"MT\",\"zip\":\"59807\",\"phone\":\"(406) "
-       "781-3949\",\"birth_date\":\"1973-12-18\",\"card_number\":\"0044 5072 0958 5771\"}\n",
+       "{\"first_name\":\"Samuel\",\"last_name\":\"Hirsch\",\"sex\":\"male\",\"street\":\"1886 "
+       "Larch St.\",\"city\":\"Mililani\",\"state\":\"HI\",\"zip\":\"96789\",\"phone\":\"(808) "
+       "388-7441\",\"birth_date\":\"1978-12-03\",\"card_number\":\"0044 5299 1249 1666\"}\n",
        ""},
       {{"--foo"}, 2, "", usage("unrecognized option '--foo'")},
       {{"-x"}, 2, "", usage("invalid option -- 'x'")},
