@@ -12,7 +12,7 @@
 namespace vorlix {
 namespace {
 
-// A plain function pointer for the clock: the batch calls it for every record.
+// An unseeded batch reads the clock for every record: the clock that keeps the local offset.
 using BatchRecordGenerator = BasicRecordGenerator<RandomSource, TimeOfDayClock>;
 
 // The buffer is written once it holds this much, so every write but the last is nearly full
