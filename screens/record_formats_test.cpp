@@ -166,8 +166,8 @@ TEST(RecordFormatsTest, TheTextFormatIsTheRecordScreenRowForRow) {
 // The text box writes the numbers a record holds from a table: each entry is the console's own
 // numeric output format, and the bytes after it, which a copy carries along, are blanks.
 TEST(RecordFormatsTest, TabledNumbersAreTheConsolesNumericFormat) {
-  for (int value = 0; value < record_text::tabledNumbers; ++value) {
-    const record_text::NumberText& text = record_text::numberTexts[static_cast<std::size_t>(value)];
+  for (int value = 0; value < tabledNumbers; ++value) {
+    const NumberText& text = numberTexts[static_cast<std::size_t>(value)];
     ASSERT_EQ(std::string(text.bytes.data(), text.size),
               formatInteger(static_cast<std::int16_t>(value)))
         << value;
@@ -177,12 +177,14 @@ TEST(RecordFormatsTest, TabledNumbersAreTheConsolesNumericFormat) {
   }
 }
 
-// The CSV and JSON lines take the digits of a record's numbers from a table of their own.
-TEST(RecordFormatsTest, TabledDecimalsAreTheDigitsWithoutLeadingZeros) {
-  for (int value = 0; value < record_fragments::tabledDecimals; ++value) {
-    const record_fragments::DecimalText& text =
-        record_fragments::decimalTexts[static_cast<std::size_t>(value)];
-    ASSERT_EQ(std::string(text.digits.data(), text.size), std::to_string(value));
+// The CSV and JSON lines take the digits of a record's numbers from the same table: the digits
+// alone, without the blanks around them.
+TEST(RecordFormatsTest, TabledDigitsAreTheNumbersWithoutLeadingZeros) {
+  for (int value = 0; value < tabledNumbers; ++value) {
+    std::array<char, 8> line{};
+    char* end = line.data();
+    record_fragments::putDigits(end, value);
+    ASSERT_EQ(std::string(line.data(), end), std::to_string(value));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "generator/city_parts.h"
 #include "generator/lookup_lists.h"
 #include "generator/record_generator.h"
+#include "screens/number_texts.h"
 
 namespace vorlix::record_fragments {
 
@@ -57,37 +58,13 @@ inline void putPair(char*& to, int value) {
   to += 2;
 }
 
-/// The decimal digits of a number without leading zeros, in a block of 4 bytes.
-struct DecimalText {
-  std::array<char, 4> digits;
-  std::uint8_t size;
-};
-
-// The digits of 0 to 9999, the numbers a record holds.
-inline constexpr int tabledDecimals = 10'000;
-inline constexpr std::array<DecimalText, tabledDecimals> decimalTexts = [] {
-  std::array<DecimalText, tabledDecimals> texts{};
-  for (int value = 0; value < tabledDecimals; ++value) {
-    DecimalText& text = texts[static_cast<std::size_t>(value)];
-    char reversed[4];
-    int count = 0;
-    for (int rest = value; count == 0 || rest > 0; rest /= 10) {
-      reversed[count++] = static_cast<char>('0' + rest % 10);
-    }
-    for (int i = 0; i < count; ++i)
-      text.digits[static_cast<std::size_t>(i)] = reversed[count - 1 - i];
-    text.size = static_cast<std::uint8_t>(count);
-  }
-  return texts;
-}();
-
 /// The decimal digits of `value` without leading zeros: all 4 bytes of its block are copied, and
 /// the next piece of the line overwrites what follows the digits. Precondition: 0 <= value <=
 /// 9999.
 inline void putDigits(char*& to, int value) {
-  const DecimalText& text = decimalTexts[static_cast<std::size_t>(value)];
-  std::memcpy(to, text.digits.data(), text.digits.size());
-  to += text.size;
+  const NumberText& text = numberTexts[static_cast<std::size_t>(value)];
+  std::memcpy(to, text.bytes.data() + 1, 4);
+  to += text.size - 2;
 }
 
 template <std::size_t N, typename Make>

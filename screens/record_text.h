@@ -16,6 +16,7 @@
 
 #include "generator/personal_record.h"
 #include "screens/byte_copy.h"
+#include "screens/number_texts.h"
 #include "screens/record_box.h"
 
 namespace vorlix {
@@ -86,32 +87,6 @@ static_assert([] {
   }
   return true;
 }());
-
-/// A number in the console's numeric output format (a sign position, the digits, one blank)
-/// followed by blanks to fill 8 bytes, and the length of the number's text.
-struct NumberText {
-  std::array<char, 8> bytes;
-  std::uint8_t size;
-};
-
-/// The numeric output format of 0 to 9999, the numbers a record holds.
-inline constexpr int tabledNumbers = 10'000;
-inline constexpr std::array<NumberText, tabledNumbers> numberTexts = [] {
-  std::array<NumberText, tabledNumbers> texts{};
-  for (int value = 0; value < tabledNumbers; ++value) {
-    NumberText& text = texts[static_cast<std::size_t>(value)];
-    text.bytes.fill(' ');
-    char digits[4];
-    int count = 0;
-    for (int rest = value; count == 0 || rest > 0; rest /= 10) {
-      digits[count++] = static_cast<char>('0' + rest % 10);
-    }
-    for (int i = 0; i < count; ++i)
-      text.bytes[static_cast<std::size_t>(1 + i)] = digits[count - 1 - i];
-    text.size = static_cast<std::uint8_t>(count + 2);
-  }
-  return texts;
-}();
 
 /// A target for writeRecordBox that writes the content of a record's box over a copy of the
 /// template at `box`. The rows without content are the template's already, and so are the
