@@ -9,7 +9,7 @@ with gives the least that shows it: its characters (rows with trailing blanks tr
 end (CR LF, 2 bytes) between rows, one clear (ESC [ H ESC [ 2 J, 7 bytes) and one colour change
 (ESC [ 3 n m, 5 bytes) for each run of visible characters in one colour, in reading order.
 
-  bench/paint_bytes.py --runs 5 build/bench/screens/vorlix
+  bench/paint_bytes.py --runs 5 build/bench/app/vorlix
 
 Prints the medians of the bytes written and of that least.
 """

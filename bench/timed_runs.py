@@ -5,7 +5,7 @@ Each command is given as `-- INPUT COMMAND ARGS...`, INPUT a file whose bytes ar
 standard input or `-` for none. The commands take turns, one run each a round, so that whatever
 else the machine is doing weighs on them alike; the medians are printed one a line, in order.
 
-  bench/timed_runs.py --runs 11 -- in.txt build/bench/screens/vorlix -- - rig -c 10000
+  bench/timed_runs.py --runs 11 -- in.txt build/bench/app/vorlix -- - rig -c 10000
   bench/timed_runs.py --runs 11 --measure max-rss-kb -- in.txt vorlix -- - rig -c 10000
 
 The standard input is a pipe holding the whole of INPUT (written and closed before the command

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string_view>
 #include <utility>
 
-#include "generator/city_parts.h"
 #include "generator/lookup_lists.h"
 #include "generator/personal_record.h"
 #include "generator/random_source.h"
@@ -16,60 +12,6 @@
 #include "generator/time_of_day.h"
 
 namespace vorlix {
-
-/// A drawn record together with the list its first name came from and its city
-/// line taken apart.
-struct Identity {
-  FirstNameList sex = FirstNameList::male;
-  PersonalRecord record;
-  CityParts city;
-  /// Set when every text is the lookup-list entry at these positions (counted
-  /// from 1) or a part of it. No entry holds a character that CSV would quote or
-  /// JSON escape (checked when the program is built), so a writer may copy them
-  /// as they stand, or use what it prepared for each entry.
-  struct Positions {
-    int firstName;
-    int surname;
-    int street;
-    int cityRow;
-    int card;
-
-    friend bool operator==(const Positions&, const Positions&) = default;
-  };
-  std::optional<Positions> positions;
-
-  friend bool operator==(const Identity&, const Identity&) = default;
-};
-
-/// Whether `text` can be written into CSV and JSON as it stands: no comma, quote,
-/// backslash or control character.
-constexpr bool isPlainText(std::string_view text) {
-  for (const char c : text) {
-    if (c == ',' || c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
-  }
-  return true;
-}
-
-template <typename List>
-constexpr bool allPlain(const List& list) {
-  for (int k = 1; k <= list.rows(); ++k) {
-    if (!isPlainText(list.at(k))) return false;
-  }
-  return true;
-}
-
-static_assert(allPlain(SurnameList) && allPlain(MaleFirstNameList) &&
-              allPlain(FemaleFirstNameList) && allPlain(StreetList) && allPlain(CardNumberList));
-static_assert([] {
-  for (int row = 1; row <= CityList.rows(); ++row) {
-    const CityParts& parts = cityPartsOf(row);
-    if (!isPlainText(CityList.at(row).areaCode) || !isPlainText(parts.city) ||
-        !isPlainText(parts.state) || !isPlainText(parts.zip)) {
-      return false;
-    }
-  }
-  return true;
-}());
 
 namespace record_draws {
 
@@ -92,26 +34,16 @@ static_assert(MaleFirstNameList.rows() == FemaleFirstNameList.rows());
 
 }  // namespace record_draws
 
-/// What the draws of an identity give before any text is looked up: the list its first name
-/// comes from, its numbers and the positions of its texts in the lists. A writer that has
-/// prepared something for every list entry needs no more than this.
-struct IdentityDraws {
-  FirstNameList sex = FirstNameList::male;
-  std::int16_t houseNumber = 0;
-  std::int16_t exchange = 0;
-  std::int16_t lineNumber = 0;
-  std::int16_t birthDay = 0;
-  std::int16_t birthMonth = 0;
-  std::int16_t birthYear = 0;
-  Identity::Positions positions{};
+/// The list that a record's first name comes from.
+constexpr const auto& firstNameListOf(FirstNameList list) {
+  return list == FirstNameList::female ? FemaleFirstNameList : MaleFirstNameList;
+}
 
-  friend bool operator==(const IdentityDraws&, const IdentityDraws&) = default;
-};
-
-/// The eleven draws of a record from `source`, in their fixed order; the first name is to come
-/// from `list`. The order is part of what a seed means: changing it changes every seeded record.
+/// The eleven draws of a record from `source`, in their fixed order, and the lookups of its
+/// texts; the first name comes from `list`. The order is part of what a seed means: changing it
+/// changes every seeded record.
 template <typename Source>
-IdentityDraws drawIdentityDraws(Source& source, FirstNameList list) {
+PersonalRecord drawRecordFields(Source& source, FirstNameList list, std::uint64_t id) {
   using record_draws::draw;
   using record_draws::drawPosition;
   const std::int16_t houseNumber = draw(source, houseNumberRange);
@@ -125,49 +57,36 @@ IdentityDraws drawIdentityDraws(Source& source, FirstNameList list) {
   const std::int16_t birthMonth = draw(source, birthMonthRange);
   const std::int16_t birthYear = draw(source, birthYearRange);
   const int cardPosition = drawPosition(source, CardNumberList);
-  return IdentityDraws{
-      list,
-      houseNumber,
-      exchange,
-      lineNumber,
-      birthDay,
-      birthMonth,
-      birthYear,
-      Identity::Positions{firstNamePosition, surnamePosition, streetPosition, cityRow,
-                          cardPosition},
+  const CityRow& city = CityList.at(cityRow);
+  return PersonalRecord{
+      .id = id,
+      .sex = list,
+      .firstName = firstNameListOf(list).at(firstNamePosition),
+      .surname = SurnameList.at(surnamePosition),
+      .houseNumber = houseNumber,
+      .street = StreetList.at(streetPosition),
+      .cityLine = city.cityLine,
+      .areaCode = city.areaCode,
+      .exchange = exchange,
+      .lineNumber = lineNumber,
+      .birthMonth = birthMonth,
+      .birthDay = birthDay,
+      .birthYear = birthYear,
+      .cardNumber = CardNumberList.at(cardPosition),
   };
 }
 
-/// The record that `draws` stand for: the lookups of its texts, in their order.
-inline PersonalRecord recordOf(const IdentityDraws& draws) {
-  const Identity::Positions& p = draws.positions;
-  const std::string_view surname = SurnameList.at(p.surname);
-  const std::string_view street = StreetList.at(p.street);
-  const CityRow& city = CityList.at(p.cityRow);
-  const std::string_view cardNumber = CardNumberList.at(p.card);
-  // Both lists by the sex's index, without a branch on a sex drawn at random.
-  static_assert(static_cast<int>(FirstNameList::male) == 0 &&
-                static_cast<int>(FirstNameList::female) == 1);
-  constexpr std::array firstNameLists{&MaleFirstNameList, &FemaleFirstNameList};
-  const std::string_view firstName =
-      firstNameLists[static_cast<std::size_t>(draws.sex)]->at(p.firstName);
-  return PersonalRecord{firstName,        surname,        draws.houseNumber, street,
-                        city.cityLine,    city.areaCode,  draws.exchange,    draws.lineNumber,
-                        draws.birthMonth, draws.birthDay, draws.birthYear,   cardNumber};
-}
-
-/// The identity that `draws` stand for. Built whole: built empty and filled in, it would be
-/// cleared first.
-inline Identity identityOf(const IdentityDraws& draws) {
-  return Identity{draws.sex, recordOf(draws), cityPartsOf(draws.positions.cityRow),
-                  draws.positions};
-}
-
-/// The draws of an identity whose texts are list entries. Precondition: `identity.positions`.
-inline IdentityDraws drawsOf(const Identity& identity) {
-  const PersonalRecord& r = identity.record;
-  return IdentityDraws{identity.sex, r.houseNumber, r.exchange,  r.lineNumber,
-                       r.birthDay,   r.birthMonth,  r.birthYear, *identity.positions};
+/// An identity from `source`: when `sex` is not given, it is drawn first (male or female
+/// evenly), as a draw of its own before the record's eleven.
+template <typename Source>
+PersonalRecord drawIdentityFrom(Source& source, std::optional<FirstNameList> sex,
+                                std::uint64_t id) {
+  // The drawn 0 or 1 is the list itself.
+  static_assert(static_cast<int>(FirstNameList::male) == record_draws::sexRange.lowest() &&
+                static_cast<int>(FirstNameList::female) == record_draws::sexRange.highest());
+  const FirstNameList list =
+      sex ? *sex : static_cast<FirstNameList>(record_draws::draw(source, record_draws::sexRange));
+  return drawRecordFields(source, list, id);
 }
 
 /// Makes up personal records from fixed ranges and the lookup lists, reseeding
@@ -195,24 +114,14 @@ class BasicRecordGenerator {
 
   /// Reseeds once, makes eleven draws and returns a new record whose first
   /// name comes from `list`. Every field is set.
-  PersonalRecord drawRecord(FirstNameList list) { return drawIdentity(list).record; }
+  PersonalRecord drawRecord(FirstNameList list) { return drawIdentity(list); }
 
   /// Reseeds once; when `sex` is not given, draws it (male or female evenly) as
   /// a draw of its own, right after the reseed and before the record's eleven.
-  Identity drawIdentity(std::optional<FirstNameList> sex) {
-    return identityOf(drawIdentityDraws(sex));
-  }
-
-  /// As drawIdentity, without the lookups of the texts.
-  IdentityDraws drawIdentityDraws(std::optional<FirstNameList> sex) {
+  PersonalRecord drawIdentity(std::optional<FirstNameList> sex) {
+    ++drawn_;
     source_.reseed(nextReading());
-    // The drawn 0 or 1 is the list itself, without a branch on a value drawn at random.
-    static_assert(static_cast<int>(FirstNameList::male) == record_draws::sexRange.lowest() &&
-                  static_cast<int>(FirstNameList::female) == record_draws::sexRange.highest());
-    const FirstNameList list =
-        sex ? *sex
-            : static_cast<FirstNameList>(record_draws::draw(source_, record_draws::sexRange));
-    return vorlix::drawIdentityDraws(source_, list);
+    return drawIdentityFrom(source_, sex, drawn_);
   }
 
   /// Reads the clock now for the record drawn next, which then reseeds with this reading
@@ -228,7 +137,7 @@ class BasicRecordGenerator {
 
  private:
   double nextReading() {
-    if (byOrdinal_) return static_cast<double>(++ordinal_);
+    if (byOrdinal_) return static_cast<double>(drawn_);
     if (haveAheadReading_) {
       haveAheadReading_ = false;
       return aheadReading_;
@@ -240,7 +149,7 @@ class BasicRecordGenerator {
   bool byOrdinal_ = false;
   bool haveAheadReading_ = false;
   double aheadReading_ = 0.0;  // the reading taken by readClockAhead, when it has not been used
-  std::uint64_t ordinal_ = 0;  // records drawn so far, when reseeding by ordinal
+  std::uint64_t drawn_ = 0;    // records drawn so far
   Source source_;
 };
 

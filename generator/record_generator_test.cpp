@@ -153,7 +153,9 @@ TEST_F(DrawnRecordsTest, FemaleDiffersFromMaleOnlyInTheListOfTheFirstName) {
     ASSERT_NE(found, femaleNames.end());
     const int position = static_cast<int>(found - femaleNames.begin()) + 1;
     ASSERT_EQ(maleRecord.firstName, MaleFirstNameList.at(position)) << "record " << i;
+    ASSERT_EQ(femaleRecord.sex, FirstNameList::female);
     femaleRecord.firstName = maleRecord.firstName;
+    femaleRecord.sex = FirstNameList::male;
     ASSERT_EQ(femaleRecord, maleRecord) << "record " << i;
   }
 }
@@ -242,20 +244,25 @@ struct DrawnValues {
     };
   }
 
-  PersonalRecord record(FirstNameList list) const {
-    return {list == FirstNameList::male ? MaleFirstNameList.at(firstNamePosition)
-                                        : FemaleFirstNameList.at(firstNamePosition),
-            SurnameList.at(surnamePosition),
-            static_cast<std::int16_t>(houseNumber),
-            StreetList.at(streetPosition),
-            CityList.at(cityRow).cityLine,
-            CityList.at(cityRow).areaCode,
-            static_cast<std::int16_t>(exchange),
-            static_cast<std::int16_t>(lineNumber),
-            static_cast<std::int16_t>(birthMonth),
-            static_cast<std::int16_t>(birthDay),
-            static_cast<std::int16_t>(birthYear),
-            CardNumberList.at(cardPosition)};
+  // The record these values make: the `id`-th drawn, its first name from `list`.
+  PersonalRecord record(FirstNameList list, std::uint64_t id = 1) const {
+    return {
+        .id = id,
+        .sex = list,
+        .firstName = list == FirstNameList::male ? MaleFirstNameList.at(firstNamePosition)
+                                                 : FemaleFirstNameList.at(firstNamePosition),
+        .surname = SurnameList.at(surnamePosition),
+        .houseNumber = static_cast<std::int16_t>(houseNumber),
+        .street = StreetList.at(streetPosition),
+        .cityLine = CityList.at(cityRow).cityLine,
+        .areaCode = CityList.at(cityRow).areaCode,
+        .exchange = static_cast<std::int16_t>(exchange),
+        .lineNumber = static_cast<std::int16_t>(lineNumber),
+        .birthMonth = static_cast<std::int16_t>(birthMonth),
+        .birthDay = static_cast<std::int16_t>(birthDay),
+        .birthYear = static_cast<std::int16_t>(birthYear),
+        .cardNumber = CardNumberList.at(cardPosition),
+    };
   }
 };
 
@@ -285,10 +292,8 @@ TEST(DrawOrderTest, AnIdentityOfNoGivenSexDrawsItsSexRightAfterTheReseed) {
     Script script(values.script());
     script.values.insert(script.values.begin(), sex == FirstNameList::male ? 0.25 : 0.75);
     ScriptedGenerator generator(noonReading, ScriptedSource(script));
-    const Identity identity = generator.drawIdentity(std::nullopt);
-    EXPECT_EQ(identity.sex, sex);
-    EXPECT_EQ(identity.record, values.record(sex));
-    EXPECT_EQ(identity.city, cityPartsOf(values.cityRow));
+    const PersonalRecord identity = generator.drawIdentity(std::nullopt);
+    EXPECT_EQ(identity, values.record(sex));
     EXPECT_EQ(script.calls, reseedThenDraws("reseed 43200.000000", 12));
   }
 }
@@ -349,7 +354,7 @@ TEST(DrawOrderTest, ReadingAheadChangesNothingWhenReseedingByOrdinal) {
 TEST(RecordGeneratorTest, ASeedGivesTheSameRecordsEveryTimeAndAnotherSeedOthers) {
   const auto firstRecords = [](std::uint64_t seed) {
     RecordGenerator generator = RecordGenerator::byOrdinal(RandomSource(seed));
-    std::vector<Identity> identities;
+    std::vector<PersonalRecord> identities;
     for (int i = 0; i < 20; ++i) identities.push_back(generator.drawIdentity(std::nullopt));
     return identities;
   };
@@ -363,26 +368,20 @@ TEST(RecordGeneratorTest, AnUnsexedRunHasBothSexesEvenly) {
   int female = 0;
   constexpr int count = 10'000;
   for (int i = 0; i < count; ++i) {
-    const Identity identity = generator.drawIdentity(std::nullopt);
+    const PersonalRecord identity = generator.drawIdentity(std::nullopt);
     if (identity.sex == FirstNameList::female) ++female;
     const auto& names = identity.sex == FirstNameList::female ? textsOf(FemaleFirstNameList)
                                                               : textsOf(MaleFirstNameList);
-    ASSERT_NE(std::find(names.begin(), names.end(), identity.record.firstName), names.end());
+    ASSERT_NE(std::find(names.begin(), names.end(), identity.firstName), names.end());
   }
   // 4.4 standard deviations either side of half.
   EXPECT_NEAR(female, count / 2, 220);
 }
 
-// A batch writes from the draws alone; they are the identity's, and looking them up gives it.
-TEST(RecordGeneratorTest, TheDrawsOfAnIdentityGiveTheIdentityBack) {
-  RecordGenerator byIdentity = RecordGenerator::byOrdinal(RandomSource(3));
-  RecordGenerator byDraws = RecordGenerator::byOrdinal(RandomSource(3));
-  for (int i = 0; i < 1'000; ++i) {
-    const Identity identity = byIdentity.drawIdentity(std::nullopt);
-    const IdentityDraws draws = byDraws.drawIdentityDraws(std::nullopt);
-    ASSERT_EQ(drawsOf(identity), draws) << "identity " << i + 1;
-    ASSERT_EQ(identityOf(draws), identity) << "identity " << i + 1;
-  }
+// Each record drawn counts on from the last: its id is its ordinal.
+TEST(RecordGeneratorTest, EachRecordCarriesItsOrdinal) {
+  RecordGenerator generator = RecordGenerator::byOrdinal(RandomSource(3));
+  for (std::uint64_t k = 1; k <= 5; ++k) EXPECT_EQ(generator.drawIdentity(std::nullopt).id, k);
 }
 
 }  // namespace

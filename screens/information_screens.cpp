@@ -1,6 +1,7 @@
 #include "screens/information_screens.h"
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -15,7 +16,7 @@ constexpr std::array<std::string_view, 11> aboutRows = {
     "",
     narrowTitleRow,
     narrowFrameRow,
-    " | Vorlix v3.0 - About             |",
+    " | " VORLIX_TITLE " - About             |",
     narrowFrameRow,
     " | By Tamsin and Owen Quarle.      |",
     " | Released 22 December 2026.      |",
@@ -29,7 +30,7 @@ constexpr std::array<std::string_view, 21> helpRows = {
     "",
     narrowTitleRow,
     narrowFrameRow,
-    " | Vorlix v3.0 - Help              |",
+    " | " VORLIX_TITLE " - Help              |",
     narrowFrameRow,
     " | If you couldn't figure it out:  |",
     narrowFrameRow,
@@ -51,7 +52,7 @@ constexpr std::array<std::string_view, 21> helpRows = {
 
 // The wide box: as the narrow one, with its right bar in column 68 and 64 characters of text.
 constexpr std::string_view wideTitleRow =
-    "  --------------------------=Vorlix v3.0=--------------------------";
+    "  --------------------------=" VORLIX_TITLE "=--------------------------";
 constexpr std::string_view wideFrameRow =
     " |                                                                 |";
 
@@ -59,7 +60,7 @@ constexpr std::array<std::string_view, 17> disclaimerRows = {
     "",
     wideTitleRow,
     wideFrameRow,
-    " | Vorlix v3.0 - Disclaimer                                        |",
+    " | " VORLIX_TITLE " - Disclaimer                                        |",
     wideFrameRow,
     " | THIS IS A DISCLAIMER OF LIABILITY RELATING TO YOUR USE OF THIS  |",
     " | SOFTWARE.  THIS PROGRAM IS DISTRIBUTED 'AS IS', WITHOUT ANY     |",
@@ -74,6 +75,18 @@ constexpr std::array<std::string_view, 17> disclaimerRows = {
     wideTitleRow,
     "",
 };
+
+// Every row of a box is as wide as its frame, whatever the title.
+constexpr bool rowsFit(std::span<const std::string_view> rows, std::size_t width) {
+  for (const std::string_view row : rows) {
+    if (row.starts_with(" |") && row.size() != width) return false;
+  }
+  return true;
+}
+static_assert(rowsFit(aboutRows, narrowFrameRow.size()) &&
+              rowsFit(helpRows, narrowFrameRow.size()) &&
+              rowsFit(disclaimerRows, wideFrameRow.size()));
+static_assert(wideTitleRow.size() == wideFrameRow.size() - 1);
 
 void showRows(Console& console, std::span<const std::string_view> rows) {
   for (const std::string_view row : rows) console.printLine(row);

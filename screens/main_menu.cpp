@@ -26,8 +26,9 @@ constexpr std::array<std::string_view, 12> menuRows = {
     "",
 };
 
-// "Vorlix v3.0", a blank and the 15-character credit of its maker.
-constexpr std::string_view signOffLine = "Vorlix v3.0 (C) 2026 Quarle";
+// The title, a blank and the 15-character credit of its maker.
+constexpr std::string_view signOffLine = VORLIX_TITLE " (C) 2026 Quarle";
+static_assert(signOffLine.size() == 27);
 constexpr int signOffRow = 12;
 constexpr int signOffColumn = 26;
 constexpr std::int32_t signOffSeconds = 2;

@@ -21,8 +21,20 @@ namespace {
 using Rows = std::vector<std::string>;
 
 PersonalRecord exampleRecord() {
-  return PersonalRecord{"Samuel", "Walker", 2417, "Maple St.", "New York, NY 10001",  "(212)", 347,
-                        6082,     7,        15,   72,          " 0044 1234 5678 9012"};
+  return PersonalRecord{
+      .firstName = "Samuel",
+      .surname = "Walker",
+      .houseNumber = 2417,
+      .street = "Maple St.",
+      .cityLine = "New York, NY 10001",
+      .areaCode = "(212)",
+      .exchange = 347,
+      .lineNumber = 6082,
+      .birthMonth = 7,
+      .birthDay = 15,
+      .birthYear = 72,
+      .cardNumber = " 0044 1234 5678 9012",
+  };
 }
 
 /// Shows `record` on a console whose colour the menu left red, and returns the screen as it

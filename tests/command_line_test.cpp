@@ -1,7 +1,7 @@
 // The program run from a script: the command line's answers, batches, seeds, a reader that goes
 // away, output that cannot be written and the progress indicator on a terminal.
 
-#include "screens/command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "console/test_terminal.h"
-#include "screens/record_formats.h"
 #include "tests/process.h"
 #include "tests/temp_dir.h"
 
@@ -27,6 +26,8 @@ namespace {
 using std::chrono::milliseconds;
 
 const std::string tryHelp = "Try 'vorlix --help' for more information.\n";
+const std::string csvHeader =
+    "first_name,last_name,sex,street,city,state,zip,phone,birth_date,card_number\n";
 
 RunResult run(std::vector<std::string> args, RunOptions options = {}) {
   args.insert(args.begin(), programPath());
@@ -55,7 +56,7 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
     return "vorlix: " + message + "\n" + tryHelp;
   };
   // The first identity of seed 1 as CSV, however the options are spelled.
-  const std::string seedOne = std::string(csvHeader) +
+  const std::string seedOne = csvHeader +
                               "Martha,Clark,female,359 Oak St.,Camarillo,CA,93010,"
                               "(805) 743-1735,1963-09-26,0044 3250 8839 3465\n";
   const std::vector<Case> cases = {
@@ -73,8 +74,8 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
       {{"--vers"}, 0, version, ""},
       {{"-n1", "-F", "csv", "-s", "1", "--"},
        0,
-       std::string(csvHeader) + "Martha,Clark,female,359 Oak St.,Camarillo,CA,93010,"
-                                "(805) 743-1735,1963-09-26,0044 3250 8839 3465\n",
+       csvHeader + "Martha,Clark,female,359 Oak St.,Camarillo,CA,93010,"
+                   "(805) 743-1735,1963-09-26,0044 3250 8839 3465\n",
        ""},
       // --male makes no sex draw, so the first identity is not the unsexed one's.
       {{"-s1", "--count=1", "--format=json", "--male"},
@@ -90,7 +91,7 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
       {{"--f", "-n1"},
        2,
        "",
-       usage("option '--f' is ambiguous; possibilities: '--female' '--format'")},
+       usage("option '--f' is ambiguous; possibilities: '--female' '--format' '--fields'")},
       {{"--help=1"}, 2, "", usage("option '--help' doesn't allow an argument")},
       {{"-n", "0"}, 2, "", usage("invalid count '0': it must be from 1 to 9223372036854775807")},
       {{"-n", "-3"}, 2, "", usage("invalid count '-3': it must be from 1 to 9223372036854775807")},
@@ -99,7 +100,32 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
        "",
        usage("invalid count '9223372036854775808': it must be from 1 to 9223372036854775807")},
       {{"-n", "ten"}, 2, "", usage("invalid count 'ten': not a whole number")},
-      {{"-n1", "--format=xml"}, 2, "", usage("invalid format 'xml': it must be text, csv or json")},
+      {{"-n1", "--format=xml"},
+       2,
+       "",
+       usage("invalid format 'xml': it must be text, csv, tsv, json or sql")},
+      {{"-n1", "-Fsql", "--table=x; DROP TABLE y"},
+       2,
+       "",
+       usage("invalid table name 'x; DROP TABLE y': it must be letters, digits and '_', not "
+             "starting with a digit, at most 63 bytes")},
+      {{"-n1", "-Fcsv", "--fields=id,"},
+       2,
+       "",
+       usage("invalid field list 'id,': an empty field name")},
+      {{"-n1", "-Fcsv", "--fields=id;zip"},
+       2,
+       "",
+       usage("unknown field 'id;zip'; the fields are: " + fieldNames())},
+      {{"-n1", "--fields=id"},
+       2,
+       "",
+       usage("--fields applies to csv, tsv, json and sql, not to text")},
+      {{"-n", "\x1b[31mRED\x1b]0;TITLE\a"},
+       2,
+       "",
+       usage("invalid count '\\033[31mRED\\033]0;TITLE\\a': not a whole number")},
+      {{"-n", "1\n2"}, 2, "", usage("invalid count '1\\n2': not a whole number")},
       {{"--seed=abc"}, 2, "", usage("invalid seed 'abc': not a whole number")},
       {{"foo"}, 2, "", usage("extra operand 'foo'")},
       {{"-n1", "-m", "-f"}, 2, "", usage("--male and --female cannot be used together")},
@@ -160,12 +186,13 @@ TEST(CommandLineE2eTest, AReaderThatGoesAwayEndsTheBatchAtOnceAndQuietly) {
   const RunResult result =
       shell("$vorlix -n 9223372036854775807 -F csv | head -1; echo \"${PIPESTATUS[0]}\"");
   ASSERT_FALSE(result.status.timedOut);
-  EXPECT_EQ(result.out, std::string(csvHeader) + std::to_string(128 + SIGPIPE) + "\n");
+  EXPECT_EQ(result.out, csvHeader + std::to_string(128 + SIGPIPE) + "\n");
   EXPECT_EQ(result.err, "");
 }
 
 TEST(CommandLineE2eTest, OutputThatCannotBeWrittenGivesStatusOneAndTheReason) {
-  for (const std::string args : {"-n 10", "-n 10 -F json", "--help", "--version"}) {
+  for (const std::string args :
+       {"-n 10", "-n 10 -F json", "-n 10 -F tsv", "-n 10 -F sql", "--help", "--version"}) {
     SCOPED_TRACE(args);
     const RunResult result = shell("$vorlix " + args + " > /dev/full");
     EXPECT_EQ(result.status.shellStatus(), 1);

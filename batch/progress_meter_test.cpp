@@ -1,4 +1,4 @@
-#include "screens/progress_meter.h"
+#include "batch/progress_meter.h"
 
 #include <gtest/gtest.h>
 

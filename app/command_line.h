@@ -1,38 +1,31 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <variant>
 
-#include "generator/personal_record.h"
+#include "batch/batch.h"
 
 namespace vorlix {
-
-/// How a batch writes each identity.
-enum class RecordFormat { text, csv, json };
 
 /// What the command line asks for.
 struct Options {
   enum class Action {
     interactive,  // the menu and its screens
-    batch,        // write `count` identities and exit
+    batch,        // write `batch.layout.count` identities and exit
     help,
     version,
   };
   Action action = Action::interactive;
-  std::uint64_t count = 0;           ///< 1 .. 2^63-1 in a batch.
-  std::optional<FirstNameList> sex;  ///< Not given: drawn for each identity.
-  RecordFormat format = RecordFormat::text;
-  std::optional<std::uint64_t> seed;  ///< Not given: the system's entropy.
+  /// The batch; its seed is the menu's too.
+  BatchOptions batch;
 
   friend bool operator==(const Options&, const Options&) = default;
 };
 
 /// A command line that cannot be used, with the message that says why, worded as GNU getopt
-/// words its own ("unrecognized option '--foo'").
+/// words its own ("unrecognized option '--foo'"). What it quotes from the command line is
+/// quoted as `quote` quotes it, so it holds no control byte.
 struct UsageError {
   std::string message;
 
@@ -45,9 +38,9 @@ struct UsageError {
 std::variant<Options, UsageError> parseCommandLine(std::span<const char* const> args);
 
 /// The text of --help.
-std::string_view helpText();
+std::string helpText();
 
 /// The text of --version.
-std::string_view versionText();
+std::string versionText();
 
 }  // namespace vorlix

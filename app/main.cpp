@@ -18,14 +18,14 @@
 #include <string>
 #include <variant>
 
+#include "app/command_line.h"
+#include "batch/batch.h"
 #include "console/console.h"
 #include "console/descriptor_io.h"
 #include "console/pipe_device.h"
 #include "console/terminal_device.h"
 #include "generator/record_generator.h"
 #include "generator/time_of_day.h"
-#include "screens/batch.h"
-#include "screens/command_line.h"
 #include "screens/main_menu.h"
 
 namespace {
@@ -33,8 +33,8 @@ namespace {
 constexpr int usageStatus = 2;
 
 vorlix::RecordGenerator makeGenerator(const vorlix::Options& options) {
-  if (options.seed) {
-    return vorlix::RecordGenerator::byOrdinal(vorlix::RandomSource(*options.seed));
+  if (options.batch.seed) {
+    return vorlix::RecordGenerator::byOrdinal(vorlix::RandomSource(*options.batch.seed));
   }
   return vorlix::RecordGenerator(vorlix::TimeOfDayClock{}, vorlix::RandomSource::fromEntropy());
 }
@@ -60,7 +60,7 @@ void runBatch(const vorlix::Options& options) {
   // The indicator only where someone watches it and it cannot mix with the identities.
   std::optional<int> progress;
   if (::isatty(STDERR_FILENO) && !::isatty(STDOUT_FILENO)) progress = STDERR_FILENO;
-  vorlix::writeBatch(options, STDOUT_FILENO, progress);
+  vorlix::writeBatch(options.batch, STDOUT_FILENO, progress);
 }
 
 void report(const std::string& message) {

@@ -1,4 +1,4 @@
-#include "screens/batch.h"
+#include "batch/batch.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,42 +9,39 @@
 
 #include "console/errors.h"
 #include "console/test_descriptors.h"
-#include "screens/record_formats.h"
 
 namespace vorlix {
 namespace {
 
-Options seededBatch(std::uint64_t count, RecordFormat format, std::uint64_t seed = 1) {
-  Options options;
-  options.action = Options::Action::batch;
-  options.count = count;
-  options.format = format;
+BatchOptions seededBatch(std::uint64_t count, RecordFormat format, std::uint64_t seed = 1) {
+  BatchOptions options;
+  options.layout.count = count;
+  options.layout.format = format;
   options.seed = seed;
   return options;
 }
 
-std::string batchOf(const Options& options) {
+std::string batchOf(const BatchOptions& options) {
   const Descriptor file = memoryFile();
   writeBatch(options, file.get(), std::nullopt);
   return contentsOf(file);
 }
 
 std::string goldenFile(const std::string& name) {
-  std::ifstream file(std::string(VORLIX_SOURCE_DIR) + "/screens/testdata/" + name,
-                     std::ios::binary);
+  std::ifstream file(std::string(VORLIX_SOURCE_DIR) + "/batch/testdata/" + name, std::ios::binary);
   std::ostringstream contents;
   contents << file.rdbuf();
   return contents.str();
 }
 
-// `--seed 1 --count 20` in each format, as kept in screens/testdata. A change to the draws, the
+// `--seed 1 --count 20` in each format, as kept in batch/testdata. A change to the draws, the
 // lists or a format shows here as a difference. After a deliberate change, write them again with
-// screens/testdata/regenerate (from the top of the source tree, after a build).
+// batch/testdata/regenerate (from the top of the source tree, after a build).
 TEST(BatchTest, SeedOneIsByteForByteTheGoldenBatch) {
   const std::pair<RecordFormat, const char*> cases[] = {
-      {RecordFormat::text, "seed1.txt"},
-      {RecordFormat::csv, "seed1.csv"},
-      {RecordFormat::json, "seed1.jsonl"},
+      {RecordFormat::text, "seed1.txt"}, {RecordFormat::csv, "seed1.csv"},
+      {RecordFormat::tsv, "seed1.tsv"},  {RecordFormat::json, "seed1.jsonl"},
+      {RecordFormat::sql, "seed1.sql"},
   };
   for (const auto& [format, name] : cases) {
     SCOPED_TRACE(name);
@@ -67,7 +64,7 @@ TEST(BatchTest, ABatchHoldsExactlyItsCountInEveryFormat) {
   constexpr std::uint64_t count = 3'000;
   const std::string csv = batchOf(seededBatch(count, RecordFormat::csv));
   EXPECT_EQ(countOf(csv, "\n"), count + 1);
-  EXPECT_TRUE(csv.starts_with(csvHeader));
+  EXPECT_TRUE(csv.starts_with("first_name,last_name,sex,"));
   const std::string json = batchOf(seededBatch(count, RecordFormat::json));
   EXPECT_EQ(countOf(json, "{\"first_name\""), count);
   EXPECT_EQ(countOf(json, "}\n"), count);
@@ -87,9 +84,9 @@ TEST(BatchTest, TheSameSeedGivesTheSameBytesAndAnotherSeedOthers) {
 }
 
 TEST(BatchTest, OneSexTakesItsOwnFirstNamesAndNothingElseChanges) {
-  Options male = seededBatch(200, RecordFormat::csv);
+  BatchOptions male = seededBatch(200, RecordFormat::csv);
   male.sex = FirstNameList::male;
-  Options female = male;
+  BatchOptions female = male;
   female.sex = FirstNameList::female;
   const std::string males = batchOf(male);
   const std::string females = batchOf(female);

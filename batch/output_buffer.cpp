@@ -1,4 +1,4 @@
-#include "screens/output_buffer.h"
+#include "batch/output_buffer.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "screens/command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +18,32 @@ std::variant<Options, UsageError> parse(const std::vector<const char*>& args) {
 Options batch(std::uint64_t count) {
   Options options;
   options.action = Options::Action::batch;
-  options.count = count;
+  options.batch.layout.count = count;
   return options;
 }
 
 Options with(Options options, RecordFormat format) {
-  options.format = format;
+  options.batch.layout.format = format;
   return options;
 }
 Options with(Options options, FirstNameList sex) {
-  options.sex = sex;
+  options.batch.sex = sex;
   return options;
 }
 Options seeded(Options options, std::uint64_t seed) {
-  options.seed = seed;
+  options.batch.seed = seed;
+  return options;
+}
+Options withFields(Options options, std::string_view list) {
+  options.batch.layout.fields = std::get<FieldSelection>(parseFieldList(list));
+  return options;
+}
+Options withoutHeader(Options options) {
+  options.batch.layout.header = false;
+  return options;
+}
+Options intoTable(Options options, std::string table) {
+  options.batch.layout.table = std::move(table);
   return options;
 }
 Options action(Options::Action what) {
@@ -63,6 +75,19 @@ TEST(CommandLineTest, AcceptedCommandLines) {
       {{"-n", "2", "-F", "csv"}, with(batch(2), RecordFormat::csv)},
       {{"-n", "2", "--format=json"}, with(batch(2), RecordFormat::json)},
       {{"-n", "2", "--fo", "text"}, with(batch(2), RecordFormat::text)},
+      {{"-n", "2", "-F", "tsv"}, with(batch(2), RecordFormat::tsv)},
+      {{"-n2", "-Fsql"}, with(batch(2), RecordFormat::sql)},
+      {{"-n2", "-Fcsv", "--fields=zip,id"},
+       withFields(with(batch(2), RecordFormat::csv), "zip,id")},
+      {{"-n2", "-Fjson", "--fie", "email"},
+       withFields(with(batch(2), RecordFormat::json), "email")},
+      // The last --fields is the one that counts, as with every other option.
+      {{"-n2", "-Fcsv", "--fields=zip", "--fields=id"},
+       withFields(with(batch(2), RecordFormat::csv), "id")},
+      {{"-n2", "-Ftsv", "--no-header"}, withoutHeader(with(batch(2), RecordFormat::tsv))},
+      {{"-n2", "-Fsql", "--no"}, withoutHeader(with(batch(2), RecordFormat::sql))},
+      {{"-n2", "-Fsql", "--table=people"}, intoTable(with(batch(2), RecordFormat::sql), "people")},
+      {{"-n2", "-Fsql", "--ta", "_T1"}, intoTable(with(batch(2), RecordFormat::sql), "_T1")},
       {{"--seed=0"}, seeded(interactive, 0)},
       {{"-s", "18446744073709551615", "-n1"}, seeded(batch(1), 18446744073709551615u)},
       {{
@@ -95,7 +120,10 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-n"}, "option requires an argument -- 'n'"},
       {{"-n1", "-F"}, "option requires an argument -- 'F'"},
       {{"--seed"}, "option '--seed' requires an argument"},
-      {{"--f"}, "option '--f' is ambiguous; possibilities: '--female' '--format'"},
+      {{"--f"}, "option '--f' is ambiguous; possibilities: '--female' '--format' '--fields'"},
+      // With a value, too: the abbreviation is still what is wrong.
+      {{"--f=csv", "-n1"},
+       "option '--f' is ambiguous; possibilities: '--female' '--format' '--fields'"},
       {{"--help=yes"}, "option '--help' doesn't allow an argument"},
       {{"--male=1", "-n1"}, "option '--male' doesn't allow an argument"},
       {{"-n", "0"}, "invalid count '0': it must be from 1 to 9223372036854775807"},
@@ -111,8 +139,8 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-n", "5 "}, "invalid count '5 ': not a whole number"},
       {{"-n", "1e3"}, "invalid count '1e3': not a whole number"},
       {{"-n", "2.5"}, "invalid count '2.5': not a whole number"},
-      {{"-n1", "-F", "xml"}, "invalid format 'xml': it must be text, csv or json"},
-      {{"-n1", "-F", "CSV"}, "invalid format 'CSV': it must be text, csv or json"},
+      {{"-n1", "-F", "xml"}, "invalid format 'xml': it must be text, csv, tsv, json or sql"},
+      {{"-n1", "-F", "CSV"}, "invalid format 'CSV': it must be text, csv, tsv, json or sql"},
       {{"-s", "x"}, "invalid seed 'x': not a whole number"},
       {{"-s", "-1"}, "invalid seed '-1': it must be from 0 to 18446744073709551615"},
       {{"-s", "18446744073709551616"},
@@ -125,6 +153,19 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"--male"}, "--male needs --count"},
       {{"-f", "-s", "3"}, "--female needs --count"},
       {{"--format=csv"}, "--format needs --count"},
+      {{"--fields=id"}, "--fields needs --count"},
+      {{"--no-header"}, "--no-header needs --count"},
+      {{"--table=t"}, "--table needs --count"},
+      {{"-n1", "--fields=id"}, "--fields applies to csv, tsv, json and sql, not to text"},
+      {{"-n1", "-Ftext", "--fields=id"}, "--fields applies to csv, tsv, json and sql, not to text"},
+      {{"-n1", "--no-header"}, "--no-header applies to csv, tsv and sql, not to text"},
+      {{"-n1", "-Fjson", "--no-header"}, "--no-header applies to csv, tsv and sql, not to json"},
+      {{"-n1", "-Fcsv", "--table=t"}, "--table applies to sql, not to csv"},
+      {{"-n1", "-Fcsv", "--fields="}, "invalid field list '': it names no field"},
+      {{"-n1", "-Fcsv", "--fields=id,"}, "invalid field list 'id,': an empty field name"},
+      {{"-n1", "-Fcsv", "--fields=id,id"}, "field 'id' is named twice"},
+      {{"-n1", "-Fcsv", "--fields"}, "option '--fields' requires an argument"},
+      {{"-n1", "-Fsql", "--no-header=1"}, "option '--no-header' doesn't allow an argument"},
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -148,6 +189,67 @@ TEST(CommandLineTest, ParsingLeavesTheArgumentsAsTheyWereAndCanBeRepeated) {
   EXPECT_TRUE(std::get<Options>(parse({"-fn2"})) == with(batch(2), FirstNameList::female));
 }
 
+// A table name goes into the SQL as it stands, so anything but a plain identifier is refused
+// before a byte is written.
+TEST(CommandLineTest, OnlyAPlainIdentifierNamesTheTable) {
+  const std::string rule =
+      ": it must be letters, digits and '_', not starting with a digit, at most 63 bytes";
+  const std::pair<std::string, std::string> cases[] = {
+      {"x; DROP TABLE y", "'x; DROP TABLE y'"},
+      {"", "''"},
+      {"1st", "'1st'"},
+      {"two words", "'two words'"},
+      {"\"quoted\"", "'\"quoted\"'"},
+      {"it's", "'it\\'s'"},
+      {"t;", "'t;'"},
+      {"t--", "'t--'"},
+      {std::string(64, 't'), "'" + std::string(64, 't') + "'"},
+  };
+  for (const auto& [table, quoted] : cases) {
+    SCOPED_TRACE(table);
+    const std::string value = "--table=" + table;
+    const auto parsed = parse({"-n1", "-Fsql", value.c_str()});
+    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
+    EXPECT_EQ(std::get<UsageError>(parsed).message, "invalid table name " + quoted + rule);
+  }
+  EXPECT_TRUE(std::holds_alternative<Options>(
+      parse({"-n1", "-Fsql", ("--table=" + std::string(63, 't')).c_str()})));
+}
+
+// Whatever the command line holds reaches the message quoted, control bytes and all, so a
+// message is one line and sends nothing to the terminal but text.
+TEST(CommandLineTest, ControlBytesInAnyArgumentComeOutQuoted) {
+  const std::string escape = "\x1b[31mRED\x1b]0;TITLE\a";
+  const std::string quoted = "'\\033[31mRED\\033]0;TITLE\\a'";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-n", escape}, "invalid count " + quoted + ": not a whole number"},
+      {{"-n", "1\n2"}, "invalid count '1\\n2': not a whole number"},
+      {{"-s", escape}, "invalid seed " + quoted + ": not a whole number"},
+      {{"-n1", "-F", escape},
+       "invalid format " + quoted + ": it must be text, csv, tsv, json or sql"},
+      {{"-n1", "-Fcsv", "--fields=" + escape},
+       "unknown field " + quoted + "; the fields are: " + fieldNames()},
+      {{"-n1", "-Fsql", "--table=" + escape},
+       "invalid table name " + quoted +
+           ": it must be letters, digits and '_', not starting with a digit, at most 63 bytes"},
+      {{"--" + escape}, "unrecognized option '--\\033[31mRED\\033]0;TITLE\\a'"},
+      {{"-\x1b"}, "invalid option -- '\\033'"},
+      {{escape}, "extra operand " + quoted},
+      {{"a\nb"}, "extra operand 'a\\nb'"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    const auto parsed = parse(argv);
+    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
+    EXPECT_EQ(std::get<UsageError>(parsed).message, message);
+    for (const char c : std::get<UsageError>(parsed).message) {
+      EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "byte " << static_cast<int>(c);
+    }
+  }
+}
+
 TEST(CommandLineTest, VersionComesFromTheProject) {
   EXPECT_EQ(versionText(),
             "vorlix 3.0\n"
@@ -161,12 +263,20 @@ TEST(CommandLineTest, HelpFitsInEightyColumnsAndNamesEveryOption) {
   while (start < help.size()) {
     const std::size_t end = help.find('\n', start);
     ASSERT_NE(end, std::string::npos);
-    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+    EXPECT_LT(end - start, 80u) << help.substr(start, end - start);
     start = end + 1;
   }
-  for (const char* option : {"-n, --count=N", "-m, --male", "-f, --female", "-F, --format=FORMAT",
-                             "-s, --seed=N", "-h, --help", "-V, --version"}) {
+  for (const char* option :
+       {"-n, --count=N", "-m, --male", "-f, --female", "-F, --format=FORMAT", "--fields=LIST",
+        "--no-header", "--table=NAME", "-s, --seed=N", "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+  // Every format and every field, each on a line of its own with what it is.
+  for (const FormatInfo& info : formats) {
+    EXPECT_NE(help.find("\n  " + std::string(info.name) + " "), std::string::npos) << info.name;
+  }
+  for (const Field& field : fields) {
+    EXPECT_NE(help.find("\n  " + std::string(field.name) + " "), std::string::npos) << field.name;
   }
 }
 

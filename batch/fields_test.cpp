@@ -1,0 +1,150 @@
+#include "batch/fields.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "generator/record_generator.h"
+
+namespace vorlix {
+namespace {
+
+const PersonalRecord example{
+    .id = 42,
+    .sex = FirstNameList::female,
+    .firstName = "Stephanie",
+    .surname = "McDaniels",
+    .houseNumber = 100,
+    .street = "Pleasant View Dr.",
+    .cityLine = "Boston, MA 01581",
+    .areaCode = "(617)",
+    .exchange = 99,
+    .lineNumber = 999,
+    .birthMonth = 3,
+    .birthDay = 7,
+    .birthYear = 60,
+    .cardNumber = " 0044 0561 0406 6280",
+};
+
+std::string valueOf(const Field& field, const PersonalRecord& record) {
+  std::array<char, maxValueSize> value{};
+  const char* end = field.write(value.data(), record);
+  EXPECT_LE(static_cast<std::size_t>(end - value.data()), maxValueSize) << field.name;
+  return std::string(static_cast<const char*>(value.data()), end);
+}
+
+// Every header, JSON key, SQL column and --fields name comes from this table: each field's name
+// is a plain identifier of its own, it says what it holds and how SQL types it, and its writer
+// gives the value from the record.
+TEST(FieldsTest, EveryFieldHasANameATypeAndAWriterThatGivesItsValue) {
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"id", "42"},
+      {"first_name", "Stephanie"},
+      {"last_name", "McDaniels"},
+      {"sex", "female"},
+      {"email", "stephanie.mcdaniels.42@example.com"},
+      {"street", "100 Pleasant View Dr."},
+      {"city", "Boston"},
+      {"state", "MA"},
+      {"zip", "01581"},
+      {"phone", "(617) 99-999"},
+      {"birth_date", "1960-03-07"},
+      {"card_number", "0044 0561 0406 6280"},
+  };
+  ASSERT_EQ(fields.size(), values.size());
+  std::set<std::string_view> names;
+  for (std::size_t at = 0; at < fields.size(); ++at) {
+    const Field& field = fields[at];
+    SCOPED_TRACE(field.name);
+    EXPECT_EQ(field.name, values[at].first);
+    EXPECT_TRUE(names.insert(field.name).second) << "named twice";
+    for (const char c : field.name) EXPECT_TRUE((c >= 'a' && c <= 'z') || c == '_');
+    EXPECT_FALSE(field.holds.empty());
+    EXPECT_FALSE(field.sqlColumn.empty());
+    EXPECT_EQ(field.sqlColumn.starts_with("BIGINT"), field.kind == FieldKind::integer);
+    EXPECT_EQ(field.sqlColumn.starts_with("DATE"), field.kind == FieldKind::date);
+    EXPECT_EQ(valueOf(field, example), values[at].second);
+  }
+}
+
+// Without --fields a batch writes what it always has, in this order; id and email only when
+// asked for.
+TEST(FieldsTest, TheDefaultsAreTheTenFieldsOfEveryEarlierBatch) {
+  std::vector<std::string_view> names;
+  for (const std::uint8_t index : FieldSelection::defaults()) names.push_back(fields[index].name);
+  EXPECT_EQ(names,
+            (std::vector<std::string_view>{"first_name", "last_name", "sex", "street", "city",
+                                           "state", "zip", "phone", "birth_date", "card_number"}));
+}
+
+TEST(FieldsTest, TheWidestValuesFitTheRoomForAValue) {
+  PersonalRecord widest = example;
+  widest.id = UINT64_MAX;
+  widest.firstName = "Guinevere";
+  widest.surname = "Williamson";
+  widest.houseNumber = 3099;
+  widest.cityLine = "New Gloucester, ME 04260";
+  for (const Field& field : fields) valueOf(field, widest);
+}
+
+std::vector<std::string_view> namesOf(const std::variant<FieldSelection, std::string>& parsed) {
+  std::vector<std::string_view> names;
+  if (const auto* selection = std::get_if<FieldSelection>(&parsed)) {
+    for (const std::uint8_t index : *selection) names.push_back(fields[index].name);
+  }
+  return names;
+}
+
+TEST(FieldsTest, AListNamesItsFieldsInItsOwnOrder) {
+  EXPECT_EQ(namesOf(parseFieldList("zip,id,last_name")),
+            (std::vector<std::string_view>{"zip", "id", "last_name"}));
+  EXPECT_EQ(namesOf(parseFieldList("email")), (std::vector<std::string_view>{"email"}));
+  std::string all;
+  for (const Field& field : fields) all += std::string(all.empty() ? "" : ",") += field.name;
+  EXPECT_EQ(namesOf(parseFieldList(all)).size(), fields.size());
+}
+
+TEST(FieldsTest, AListThatCannotBeUsedSaysWhy) {
+  const std::string valid = "; the fields are: " + fieldNames();
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "invalid field list '': it names no field"},
+      {"id,", "invalid field list 'id,': an empty field name"},
+      {",id", "invalid field list ',id': an empty field name"},
+      {"id,,zip", "invalid field list 'id,,zip': an empty field name"},
+      {"id,name", "unknown field 'name'" + valid},
+      {"ID", "unknown field 'ID'" + valid},
+      {"id ,zip", "unknown field 'id '" + valid},
+      {"zip;DROP TABLE identities", "unknown field 'zip;DROP TABLE identities'" + valid},
+      {"zip,\"id\"", "unknown field '\"id\"'" + valid},
+      {"zip,it's", "unknown field 'it\\'s'" + valid},
+      {"zip,\x1b[31m", "unknown field '\\033[31m'" + valid},
+      {"zip,id,zip", "field 'zip' is named twice"},
+  };
+  for (const auto& [list, message] : cases) {
+    SCOPED_TRACE(list);
+    const auto parsed = parseFieldList(list);
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+    EXPECT_EQ(std::get<std::string>(parsed), message);
+  }
+}
+
+// A test database needs a unique address for each row; example.com reaches no one.
+TEST(FieldsTest, EmailsAreLowerCaseAtExampleComAndUniqueInABatch) {
+  const Field& email = std::get<FieldSelection>(parseFieldList("email"))[0];
+  RecordGenerator generator = RecordGenerator::byOrdinal(RandomSource(1));
+  std::set<std::string> seen;
+  constexpr int count = 20'000;
+  for (int i = 0; i < count; ++i) {
+    const std::string address = valueOf(email, generator.drawIdentity(std::nullopt));
+    ASSERT_TRUE(address.ends_with("@example.com")) << address;
+    for (const char c : address) ASSERT_FALSE(c >= 'A' && c <= 'Z') << address;
+    seen.insert(address);
+  }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(count));
+}
+
+}  // namespace
+}  // namespace vorlix

@@ -1,0 +1,59 @@
+#include "screens/record_box.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "console/number_format.h"
+
+namespace vorlix {
+
+BoxRow& BoxRow::text(std::string_view part) {
+  assert(part.size() <= capacity - size_);
+  std::memcpy(bytes_.data() + size_, part.data(), part.size());
+  size_ += part.size();
+  return *this;
+}
+
+BoxRow& BoxRow::integer(std::int16_t value) {
+  char digits[integerTextCapacity];
+  return text(std::string_view(digits, writeInteger(digits, value)));
+}
+
+BoxRow& BoxRow::closedBy(std::string_view border) {
+  assert(size_ < record_box::borderColumn);
+  border_ = border;
+  return *this;
+}
+
+std::array<BoxRow, record_box::rowCount> recordBoxRows(const PersonalRecord& r) {
+  using record_box::frameRow;
+  using record_box::headingRow;
+  std::array<BoxRow, record_box::rowCount> rows;
+  rows[0].text(headingRow);
+  rows[1].text(frameRow);
+  rows[2].text(" | ").text(r.firstName).text(" ").text(r.surname).text(" ").closedBy("|");
+  rows[3].text(" |").integer(r.houseNumber).text(r.street).closedBy("|");
+  rows[4].text(" | ").text(r.cityLine).closedBy("|");
+  rows[5]
+      .text(" | Phone: ")
+      .text(r.areaCode)
+      .integer(r.exchange)
+      .text("-")
+      .integer(r.lineNumber)
+      .closedBy("|");
+  rows[6]
+      .text(" | D.O.B. ")
+      .integer(r.birthMonth)
+      .text("/")
+      .integer(r.birthDay)
+      .text("/")
+      .integer(r.birthYear)
+      .closedBy("|");
+  // The card number's own leading blank separates it from the label.
+  rows[7].text(" | CC Number:").text(r.cardNumber).closedBy("| ");
+  rows[8].text(" |").closedBy("|");
+  rows[9].text(headingRow);
+  return rows;
+}
+
+}  // namespace vorlix

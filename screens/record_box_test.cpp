@@ -1,0 +1,48 @@
+#include "screens/record_box.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vorlix {
+namespace {
+
+TEST(RecordBoxTest, EachRowCarriesItsContentAndTheBorderThatClosesIt) {
+  const PersonalRecord record{
+      .firstName = "Samuel",
+      .surname = "Walker",
+      .houseNumber = 2417,
+      .street = "Maple St.",
+      .cityLine = "New York, NY 10001",
+      .areaCode = "(212)",
+      .exchange = 347,
+      .lineNumber = 6082,
+      .birthMonth = 7,
+      .birthDay = 15,
+      .birthYear = 72,
+      .cardNumber = " 0044 1234 5678 9012",
+  };
+  const std::pair<std::string, std::string> expected[] = {
+      {"  ------=Your Personal Info.=------", ""},
+      {" |                                 | ", ""},
+      {" | Samuel Walker ", "|"},
+      // The numbers in the console's format: a sign position, the digits and a blank.
+      {" | 2417 Maple St.", "|"},
+      {" | New York, NY 10001", "|"},
+      {" | Phone: (212) 347 - 6082 ", "|"},
+      {" | D.O.B.  7 / 15 / 72 ", "|"},
+      {" | CC Number: 0044 1234 5678 9012", "| "},
+      {" |", "|"},
+      {"  ------=Your Personal Info.=------", ""},
+  };
+  const auto rows = recordBoxRows(record);
+  ASSERT_EQ(rows.size(), std::size(expected));
+  for (std::size_t at = 0; at < rows.size(); ++at) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(rows[at].content(), expected[at].first);
+    EXPECT_EQ(rows[at].border(), expected[at].second);
+  }
+}
+
+}  // namespace
+}  // namespace vorlix
