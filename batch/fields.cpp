@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "batch/put_bytes.h"
+#include "console/put_bytes.h"
 #include "console/quoting.h"
 #include "generator/city_parts.h"
 #include "generator/lookup_lists.h"

@@ -5,7 +5,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "batch/put_bytes.h"
+#include "console/put_bytes.h"
 #include "screens/record_box.h"
 
 namespace vorlix {
@@ -296,11 +296,15 @@ char* RecordWriter::writeText(char* to, const PersonalRecord& record, std::uint6
   if (index > 0) *to++ = '\n';
   for (const BoxRow& row : recordBoxRows(record)) {
     char* const rowStart = to;
-    to = put(to, row.content());
-    if (!row.border().empty()) {
-      char* const border = rowStart + (record_box::borderColumn - 1);
-      std::fill(to, border, ' ');
-      to = put(border, row.border());
+    if (row.border().empty()) {
+      to = put(to, row.content());
+    } else {
+      // Blanks up to the border column, then the content over them.
+      constexpr std::string_view blanks = "                                   ";
+      static_assert(blanks.size() == record_box::borderColumn - 1);
+      put(to, blanks);
+      put(to, row.content());
+      to = put(rowStart + blanks.size(), row.border());
     }
     while (to > rowStart && to[-1] == ' ') --to;
     *to++ = '\n';

@@ -1,29 +1,6 @@
 #include "screens/record_box.h"
 
-#include <cassert>
-#include <cstring>
-
-#include "console/number_format.h"
-
 namespace vorlix {
-
-BoxRow& BoxRow::text(std::string_view part) {
-  assert(part.size() <= capacity - size_);
-  std::memcpy(bytes_.data() + size_, part.data(), part.size());
-  size_ += part.size();
-  return *this;
-}
-
-BoxRow& BoxRow::integer(std::int16_t value) {
-  char digits[integerTextCapacity];
-  return text(std::string_view(digits, writeInteger(digits, value)));
-}
-
-BoxRow& BoxRow::closedBy(std::string_view border) {
-  assert(size_ < record_box::borderColumn);
-  border_ = border;
-  return *this;
-}
 
 std::array<BoxRow, record_box::rowCount> recordBoxRows(const PersonalRecord& r) {
   using record_box::frameRow;

@@ -5,10 +5,13 @@
 // that closes it at the border column, so a target writes a row whole and moves on.
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "console/number_format.h"
+#include "console/put_bytes.h"
 #include "generator/personal_record.h"
 
 namespace vorlix {
@@ -36,13 +39,28 @@ class BoxRow {
   /// What stands at the border column after the content; empty for a row written whole.
   std::string_view border() const { return border_; }
 
-  BoxRow& text(std::string_view part);
+  BoxRow& text(std::string_view part) {
+    assert(part.size() <= capacity - size_);
+    put(bytes_.data() + size_, part);
+    size_ += part.size();
+    return *this;
+  }
   /// A number in the console's numeric output format: " 42 ".
-  BoxRow& integer(std::int16_t value);
-  BoxRow& closedBy(std::string_view border);
+  BoxRow& integer(std::int16_t value) {
+    static_assert(capacity >= integerTextCapacity);
+    assert(integerTextCapacity <= capacity - size_);
+    size_ += writeInteger(bytes_.data() + size_, value);
+    return *this;
+  }
+  BoxRow& closedBy(std::string_view border) {
+    assert(size_ < record_box::borderColumn);
+    border_ = border;
+    return *this;
+  }
 
  private:
-  std::array<char, capacity> bytes_{};
+  // Only the first size_ bytes are ever read.
+  std::array<char, capacity> bytes_;
   std::size_t size_ = 0;
   std::string_view border_;
 };
