@@ -20,11 +20,11 @@ namespace {
 constexpr std::uint64_t largestCount = std::numeric_limits<std::int64_t>::max();
 
 // The long options without a short one have values above every character.
-enum LongOnly : int { fieldsOption = 256, noHeaderOption, tableOption };
+enum LongOnly : int { fieldsOption = 256, noHeaderOption, tableOption, firstOption, shardOption };
 
 // The short option of every long one is its value, so getopt_long reports either by the same
 // value.
-constexpr std::array<option, 11> longOptions{{
+constexpr std::array<option, 14> longOptions{{
     {"count", required_argument, nullptr, 'n'},
     {"male", no_argument, nullptr, 'm'},
     {"female", no_argument, nullptr, 'f'},
@@ -33,12 +33,15 @@ constexpr std::array<option, 11> longOptions{{
     {"no-header", no_argument, nullptr, noHeaderOption},
     {"table", required_argument, nullptr, tableOption},
     {"seed", required_argument, nullptr, 's'},
+    {"first", required_argument, nullptr, firstOption},
+    {"shard", required_argument, nullptr, shardOption},
+    {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 }};
 // The leading ':' makes a missing argument come back as ':' rather than '?'.
-constexpr const char* shortOptions = ":n:mfF:s:hV";
+constexpr const char* shortOptions = ":n:mfF:s:vhV";
 
 std::string_view longNameOf(int value) {
   for (const option& o : longOptions) {
@@ -108,6 +111,27 @@ std::variant<RecordFormat, UsageError> readFormat(std::string_view text) {
   return UsageError{"invalid format " + quote(text) + ": it must be " + formatNames("or")};
 }
 
+// "K/N": the K-th of N shards.
+std::variant<Shard, UsageError> readShard(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  std::uint64_t index = 0;
+  std::uint64_t count = 0;
+  if (slash == std::string_view::npos ||
+      readWhole(text.substr(0, slash), 0, largestCount, index) != NumberProblem::none ||
+      readWhole(text.substr(slash + 1), 0, largestCount, count) != NumberProblem::none) {
+    return UsageError{"invalid shard " + quote(text) + ": it must be K/N, the K-th of N parts, " +
+                      "K and N whole numbers from 1 to " + std::to_string(largestCount)};
+  }
+  if (count == 0) {
+    return UsageError{"invalid shard " + quote(text) + ": there must be at least 1 part"};
+  }
+  if (index < 1 || index > count) {
+    return UsageError{"invalid shard " + quote(text) + ": K must be from 1 to " +
+                      std::to_string(count)};
+  }
+  return Shard{index, count};
+}
+
 const std::string tableRule = "letters, digits and '_', not starting with a digit, at most " +
                               std::to_string(maxIdentifierBytes) + " bytes";
 
@@ -118,10 +142,15 @@ enum BatchOnly : std::size_t {
   formatGiven,
   fieldsGiven,
   noHeaderGiven,
-  tableGiven
+  tableGiven,
+  firstGiven,
+  shardGiven,
+  verboseGiven,
 };
-constexpr std::array<std::string_view, 6> batchOnlyNames{"--male",   "--female",    "--format",
-                                                         "--fields", "--no-header", "--table"};
+constexpr std::array<std::string_view, 9> batchOnlyNames{
+    "--male",  "--female", "--format", "--fields",  "--no-header",
+    "--table", "--first",  "--shard",  "--verbose",
+};
 
 // The names of `names` as a list: "a, b and c".
 std::string listOf(std::span<const std::string_view> names, std::string_view conjunction) {
@@ -211,6 +240,24 @@ std::variant<Options, UsageError> parseCommandLine(std::span<const char* const> 
         batch.seed = std::get<std::uint64_t>(seed);
         break;
       }
+      case firstOption: {
+        auto first = readNumberOption("first identity", optarg, 1, largestCount);
+        if (auto* error = std::get_if<UsageError>(&first)) return *error;
+        batch.first = std::get<std::uint64_t>(first);
+        given[firstGiven] = true;
+        break;
+      }
+      case shardOption: {
+        auto shard = readShard(optarg);
+        if (auto* error = std::get_if<UsageError>(&shard)) return *error;
+        batch.shard = std::get<Shard>(shard);
+        given[shardGiven] = true;
+        break;
+      }
+      case 'v':
+        options.verbose = true;
+        given[verboseGiven] = true;
+        break;
       case 'h':
         options = Options{};
         options.action = Options::Action::help;
@@ -246,6 +293,19 @@ std::variant<Options, UsageError> parseCommandLine(std::span<const char* const> 
       if (given[only]) return UsageError{std::string(batchOnlyNames[only]) + " needs --count"};
     }
   }
+  // A slice of a batch is one of a seed's: without a seed, each run would draw its own.
+  for (const BatchOnly sliced : {firstGiven, shardGiven}) {
+    if (given[sliced] && !batch.seed) {
+      return UsageError{std::string(batchOnlyNames[sliced]) +
+                        " needs --seed: without one, each run draws a seed of its own"};
+    }
+  }
+  // Every id fits in a signed 64-bit column.
+  if (countGiven && batch.first - 1 > largestCount - batch.layout.count) {
+    return UsageError{"--first=" + std::to_string(batch.first) +
+                      " and --count=" + std::to_string(batch.layout.count) +
+                      " go beyond identity " + std::to_string(largestCount)};
+  }
   const FormatInfo& chosen = formatInfo(batch.layout.format);
   const auto notFor = [&](std::string_view name, bool FormatInfo::*has) {
     return UsageError{std::string(name) + " applies to " + formatNames(has, "and") + ", not to " +
@@ -268,31 +328,35 @@ namespace {
 
 constexpr std::size_t helpWidth = 79;
 
-// One entry of --help: `term` in a column of `termWidth` from column 3, and `text` after it,
-// broken at blanks into lines of helpWidth columns at most, each line after the first indented
-// two more than the text's column.
-void appendEntry(std::string& help, std::string_view term, std::size_t termWidth,
-                 std::string_view text) {
-  const std::size_t column = 2 + termWidth;
-  std::string line = "  " + std::string(term);
-  line.resize(std::max(line.size() + 1, column), ' ');
+// `text` after `line`, broken at blanks into lines of helpWidth columns at most, each line
+// after the first indented by `indent`.
+void appendWrapped(std::string& help, std::string line, std::size_t indent, std::string_view text) {
+  bool lineHasWords = false;
   std::size_t from = 0;
   while (from < text.size()) {
     std::size_t to = text.find(' ', from);
     if (to == std::string_view::npos) to = text.size();
     const std::string_view word = text.substr(from, to - from);
-    const bool startOfLine =
-        line.find_first_not_of(' ') == std::string::npos || line.size() == column;
-    if (!startOfLine && line.size() + 1 + word.size() > helpWidth) {
+    if (lineHasWords && line.size() + 1 + word.size() > helpWidth) {
       help += line + "\n";
-      line = std::string(column + 2, ' ');
-    } else if (!startOfLine) {
+      line = std::string(indent, ' ');
+    } else if (lineHasWords) {
       line += ' ';
     }
     line += word;
+    lineHasWords = true;
     from = to + 1;
   }
   help += line + "\n";
+}
+
+// One entry of --help: `term` in a column of `termWidth` from column 3, and `text` after it,
+// its lines after the first indented two more than the text's column.
+void appendEntry(std::string& help, std::string_view term, std::size_t termWidth,
+                 std::string_view text) {
+  std::string line = "  " + std::string(term);
+  line.resize(std::max(line.size() + 1, 2 + termWidth), ' ');
+  appendWrapped(help, line, 2 + termWidth + 2, text);
 }
 
 constexpr std::size_t optionWidth = 21;
@@ -314,7 +378,7 @@ std::string helpText() {
   option("-f, --female",
          "first names from the female list only; without either, each identity's sex is drawn, "
          "evenly");
-  option("-F, --format=FORMAT", formatNames("or") + " (see FORMATS); text by default");
+  option("-F, --format=FORMAT", formatNames("or") + "; text by default");
   option("    --fields=LIST",
          "the fields to write (see FIELDS), comma-separated, in that order; "
          "for " +
@@ -323,17 +387,19 @@ std::string helpText() {
   option("    --table=NAME",
          "the table that sql fills, " + std::string(defaultTable) + " by default: " + tableRule);
   option("-s, --seed=N",
-         "start the random source from N (0 to 18446744073709551615): the same seed and options "
-         "give the same output; in the menu too");
+         "make the identities from N (0 to 18446744073709551615): the same seed and options "
+         "give the same output; in the menu too, where the k-th record is identity k");
+  option("    --first=K", "start at identity K of the seed (1 by default), its id K");
+  option("    --shard=K/N",
+         "write only the K-th of N near-equal parts of the batch, the header in the first "
+         "and the end in the last: the N parts put together in order are the whole batch");
+  option("-v, --verbose", "tell the seed on standard error as the batch starts");
   option("-h, --help", "show this help and exit");
   option("-V, --version", "show the version and exit");
-  help +=
-      "\n"
-      "N is written in decimal digits only: no sign, no blanks.\n" +
-      listOf(batchOnlyNames, "and") +
-      " need --count.\n"
-      "\n"
-      "FORMATS\n";
+  help += "\nN is written in decimal digits only: no sign, no blanks.\n";
+  appendWrapped(help, "", 0,
+                listOf(batchOnlyNames, "and") + " need --count; --first and --shard need --seed.");
+  help += "\nFORMATS\n";
   for (const FormatInfo& info : formats) appendEntry(help, info.name, 6, info.description);
   help += "\nFIELDS (without --fields, " + defaultFieldsText() + ", in this order)\n";
   for (const Field& field : fields) appendEntry(help, field.name, 13, field.holds);

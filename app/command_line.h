@@ -19,6 +19,8 @@ struct Options {
   Action action = Action::interactive;
   /// The batch; its seed is the menu's too.
   BatchOptions batch;
+  /// Tell the batch's seed on standard error.
+  bool verbose = false;
 
   friend bool operator==(const Options&, const Options&) = default;
 };

@@ -42,6 +42,18 @@ Options withoutHeader(Options options) {
   options.batch.layout.header = false;
   return options;
 }
+Options from(Options options, std::uint64_t first) {
+  options.batch.first = first;
+  return options;
+}
+Options sharded(Options options, std::uint64_t index, std::uint64_t count) {
+  options.batch.shard = Shard{index, count};
+  return options;
+}
+Options verbose(Options options) {
+  options.verbose = true;
+  return options;
+}
 Options intoTable(Options options, std::string table) {
   options.batch.layout.table = std::move(table);
   return options;
@@ -88,6 +100,17 @@ TEST(CommandLineTest, AcceptedCommandLines) {
       {{"-n2", "-Fsql", "--no"}, withoutHeader(with(batch(2), RecordFormat::sql))},
       {{"-n2", "-Fsql", "--table=people"}, intoTable(with(batch(2), RecordFormat::sql), "people")},
       {{"-n2", "-Fsql", "--ta", "_T1"}, intoTable(with(batch(2), RecordFormat::sql), "_T1")},
+      {{"-s7", "--first=1001", "-n", "1000"}, from(seeded(batch(1000), 7), 1001)},
+      {{"-s7", "--fir", "9223372036854775807", "-n1"},
+       from(seeded(batch(1), 7), 9223372036854775807u)},
+      {{"-s7", "-n", "9223372036854775807", "--first=1"},
+       from(seeded(batch(9223372036854775807u), 7), 1)},
+      {{"-s7", "-n100", "--shard=3/8"}, sharded(seeded(batch(100), 7), 3, 8)},
+      {{"-s7", "-n100", "--sh", "8/8"}, sharded(seeded(batch(100), 7), 8, 8)},
+      // More shards than identities: the last ones are empty, which a script need not avoid.
+      {{"-s7", "-n3", "--shard=5/9"}, sharded(seeded(batch(3), 7), 5, 9)},
+      {{"-n3", "-v"}, verbose(batch(3))},
+      {{"-n3", "--verbose", "-s1"}, verbose(seeded(batch(3), 1))},
       {{"--seed=0"}, seeded(interactive, 0)},
       {{"-s", "18446744073709551615", "-n1"}, seeded(batch(1), 18446744073709551615u)},
       {{
@@ -120,10 +143,11 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-n"}, "option requires an argument -- 'n'"},
       {{"-n1", "-F"}, "option requires an argument -- 'F'"},
       {{"--seed"}, "option '--seed' requires an argument"},
-      {{"--f"}, "option '--f' is ambiguous; possibilities: '--female' '--format' '--fields'"},
+      {{"--f"},
+       "option '--f' is ambiguous; possibilities: '--female' '--format' '--fields' '--first'"},
       // With a value, too: the abbreviation is still what is wrong.
       {{"--f=csv", "-n1"},
-       "option '--f' is ambiguous; possibilities: '--female' '--format' '--fields'"},
+       "option '--f' is ambiguous; possibilities: '--female' '--format' '--fields' '--first'"},
       {{"--help=yes"}, "option '--help' doesn't allow an argument"},
       {{"--male=1", "-n1"}, "option '--male' doesn't allow an argument"},
       {{"-n", "0"}, "invalid count '0': it must be from 1 to 9223372036854775807"},
@@ -166,6 +190,32 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-n1", "-Fcsv", "--fields=id,id"}, "field 'id' is named twice"},
       {{"-n1", "-Fcsv", "--fields"}, "option '--fields' requires an argument"},
       {{"-n1", "-Fsql", "--no-header=1"}, "option '--no-header' doesn't allow an argument"},
+      {{"-n4", "-s1", "--shard=0/4"}, "invalid shard '0/4': K must be from 1 to 4"},
+      {{"-n4", "-s1", "--shard=5/4"}, "invalid shard '5/4': K must be from 1 to 4"},
+      {{"-n4", "-s1", "--shard=1/0"}, "invalid shard '1/0': there must be at least 1 part"},
+      {{"-n4", "-s1", "--shard=a/b"},
+       "invalid shard 'a/b': it must be K/N, the K-th of N parts, K and N whole numbers from 1 "
+       "to 9223372036854775807"},
+      {{"-n4", "-s1", "--shard=2"},
+       "invalid shard '2': it must be K/N, the K-th of N parts, K and N whole numbers from 1 "
+       "to 9223372036854775807"},
+      {{"-n4", "-s1", "--shard=1/2/3"},
+       "invalid shard '1/2/3': it must be K/N, the K-th of N parts, K and N whole numbers from 1 "
+       "to 9223372036854775807"},
+      {{"-n4", "-s1", "--shard= 1/2"},
+       "invalid shard ' 1/2': it must be K/N, the K-th of N parts, K and N whole numbers from 1 "
+       "to 9223372036854775807"},
+      {{"-n4", "-s1", "--first=0"},
+       "invalid first identity '0': it must be from 1 to 9223372036854775807"},
+      {{"-n4", "-s1", "--first=x"}, "invalid first identity 'x': not a whole number"},
+      {{"-n4", "--first=2"}, "--first needs --seed: without one, each run draws a seed of its own"},
+      {{"-n4", "--shard=1/2"},
+       "--shard needs --seed: without one, each run draws a seed of its own"},
+      {{"-s1", "--first=2"}, "--first needs --count"},
+      {{"-s1", "--shard=1/2"}, "--shard needs --count"},
+      {{"-v"}, "--verbose needs --count"},
+      {{"-n2", "-s1", "--first=9223372036854775807"},
+       "--first=9223372036854775807 and --count=2 go beyond identity 9223372036854775807"},
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -268,7 +318,8 @@ TEST(CommandLineTest, HelpFitsInEightyColumnsAndNamesEveryOption) {
   }
   for (const char* option :
        {"-n, --count=N", "-m, --male", "-f, --female", "-F, --format=FORMAT", "--fields=LIST",
-        "--no-header", "--table=NAME", "-s, --seed=N", "-h, --help", "-V, --version"}) {
+        "--no-header", "--table=NAME", "-s, --seed=N", "--first=K", "--shard=K/N", "-v, --verbose",
+        "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   // Every format and every field, each on a line of its own with what it is.

@@ -34,7 +34,7 @@ constexpr int usageStatus = 2;
 
 vorlix::RecordGenerator makeGenerator(const vorlix::Options& options) {
   if (options.batch.seed) {
-    return vorlix::RecordGenerator::byOrdinal(vorlix::RandomSource(*options.batch.seed));
+    return vorlix::RecordGenerator::seeded(*options.batch.seed);
   }
   return vorlix::RecordGenerator(vorlix::TimeOfDayClock{}, vorlix::RandomSource::fromEntropy());
 }
@@ -57,10 +57,12 @@ void runInteractive(const vorlix::Options& options) {
 }
 
 void runBatch(const vorlix::Options& options) {
+  vorlix::BatchOutput to;
+  to.output = STDOUT_FILENO;
   // The indicator only where someone watches it and it cannot mix with the identities.
-  std::optional<int> progress;
-  if (::isatty(STDERR_FILENO) && !::isatty(STDOUT_FILENO)) progress = STDERR_FILENO;
-  vorlix::writeBatch(options.batch, STDOUT_FILENO, progress);
+  if (::isatty(STDERR_FILENO) && !::isatty(STDOUT_FILENO)) to.progress = STDERR_FILENO;
+  if (options.verbose) to.seedReport = STDERR_FILENO;
+  vorlix::writeBatch(options.batch, to);
 }
 
 void report(const std::string& message) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/errors.h"
 #include "console/test_descriptors.h"
@@ -23,7 +24,9 @@ BatchOptions seededBatch(std::uint64_t count, RecordFormat format, std::uint64_t
 
 std::string batchOf(const BatchOptions& options) {
   const Descriptor file = memoryFile();
-  writeBatch(options, file.get(), std::nullopt);
+  BatchOutput to;
+  to.output = file.get();
+  writeBatch(options, to);
   return contentsOf(file);
 }
 
@@ -83,6 +86,24 @@ TEST(BatchTest, TheSameSeedGivesTheSameBytesAndAnotherSeedOthers) {
   EXPECT_NE(batchOf(seededBatch(500, RecordFormat::csv, 100)), first);
 }
 
+// A batch without a seed draws one and then is that seed's batch, which the seed it tells makes
+// again.
+TEST(BatchTest, AnUnseededBatchIsTheBatchOfTheSeedItTells) {
+  const Descriptor file = memoryFile();
+  const Descriptor told = memoryFile();
+  BatchOptions options = seededBatch(300, RecordFormat::csv);
+  options.seed.reset();
+  BatchOutput to;
+  to.output = file.get();
+  to.seedReport = told.get();
+  writeBatch(options, to);
+  const std::string report = contentsOf(told);
+  ASSERT_TRUE(report.starts_with("vorlix: seed ") && report.ends_with("\n")) << report;
+  const std::uint64_t seed = std::stoull(report.substr(13));
+  EXPECT_EQ(contentsOf(file), batchOf(seededBatch(300, RecordFormat::csv, seed)));
+  EXPECT_NE(batchOf(options), contentsOf(file)) << "two unseeded batches drew the same seed";
+}
+
 TEST(BatchTest, OneSexTakesItsOwnFirstNamesAndNothingElseChanges) {
   BatchOptions male = seededBatch(200, RecordFormat::csv);
   male.sex = FirstNameList::male;
@@ -98,10 +119,130 @@ TEST(BatchTest, OutputThatCannotBeWrittenEndsTheBatchWithTheReason) {
   const Descriptor full(::open("/dev/full", O_WRONLY));
   ASSERT_GE(full.get(), 0);
   try {
-    writeBatch(seededBatch(10, RecordFormat::json), full.get(), std::nullopt);
+    BatchOutput to;
+    to.output = full.get();
+    writeBatch(seededBatch(10, RecordFormat::json), to);
     FAIL() << "the batch was written";
   } catch (const FatalError& error) {
     EXPECT_STREQ(error.what(), "cannot write output: No space left on device");
+  }
+}
+
+TEST(ShardTest, NearEqualPartsTheFirstOnesLonger) {
+  struct Case {
+    std::uint64_t count;
+    std::uint64_t shards;
+    std::vector<BatchRange> ranges;
+  };
+  const Case cases[] = {
+      {10, 1, {{0, 10}}},
+      {10, 3, {{0, 4}, {4, 7}, {7, 10}}},
+      {12, 4, {{0, 3}, {3, 6}, {6, 9}, {9, 12}}},
+      {1, 1, {{0, 1}}},
+      // More parts than identities: the last ones are empty.
+      {2, 4, {{0, 1}, {1, 2}, {2, 2}, {2, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " in " << c.shards);
+    for (std::uint64_t k = 1; k <= c.shards; ++k) {
+      EXPECT_EQ(rangeOf(Shard{k, c.shards}, c.count), c.ranges[k - 1]) << "shard " << k;
+    }
+  }
+  // The largest batch in the most parts still adds up, with no overflow.
+  constexpr std::uint64_t largest = 9'223'372'036'854'775'807;
+  EXPECT_EQ(rangeOf(Shard{largest, largest}, largest), (BatchRange{largest - 1, largest}));
+  EXPECT_EQ(rangeOf(Shard{3, 3}, largest).end, largest);
+}
+
+// The identities of a batch, or of its part, as the format writes them, one text each: the
+// header (when `header`) and the statements around them left out.
+std::vector<std::string> identitiesOf(RecordFormat format, const std::string& batch,
+                                      bool header = true) {
+  std::vector<std::string> identities;
+  if (format == RecordFormat::text) {
+    for (std::size_t from = 0; from < batch.size();) {
+      std::size_t to = batch.find("\n\n", from);
+      if (to == std::string::npos) to = batch.size() - 1;
+      identities.push_back(batch.substr(from, to + 1 - from));
+      from = to + 2;
+    }
+    return identities;
+  }
+  std::istringstream lines(batch);
+  for (std::string line; std::getline(lines, line);) {
+    if (format == RecordFormat::sql) {
+      if (!line.starts_with("(")) continue;
+      line.pop_back();  // the ',' or ';' that continues or ends its statement
+    }
+    identities.push_back(line);
+  }
+  // The header line.
+  if (header && (format == RecordFormat::csv || format == RecordFormat::tsv)) {
+    identities.erase(identities.begin());
+  }
+  return identities;
+}
+
+constexpr RecordFormat everyFormat[] = {RecordFormat::text, RecordFormat::csv, RecordFormat::tsv,
+                                        RecordFormat::json, RecordFormat::sql};
+
+// A batch that starts further along a seed holds that seed's identities from there on, its id
+// counting from there: exactly the matching part of one batch from the start.
+TEST(SliceTest, FirstStartsAtThatIdentityOfTheSeed) {
+  constexpr std::uint64_t whole = 2'003;
+  struct Case {
+    std::uint64_t first;
+    std::uint64_t count;
+  };
+  const Case cases[] = {{1, 1}, {1, 5}, {1'001, 1'000}, {2'003, 1}, {1'500, 504}, {7, 1'500}};
+  for (const RecordFormat format : everyFormat) {
+    SCOPED_TRACE(formatInfo(format).name);
+    BatchOptions options = seededBatch(whole, format, 7);
+    if (format != RecordFormat::text)
+      options.layout.fields =
+          std::get<FieldSelection>(parseFieldList("id,first_name,last_name,zip,birth_date"));
+    const std::vector<std::string> all = identitiesOf(format, batchOf(options));
+    ASSERT_EQ(all.size(), whole);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "--first " << c.first << " -n " << c.count);
+      BatchOptions slice = options;
+      slice.first = c.first;
+      slice.layout.count = c.count;
+      const std::vector<std::string> part = identitiesOf(format, batchOf(slice));
+      ASSERT_EQ(part.size(), c.count);
+      for (std::uint64_t k = 0; k < c.count; ++k) {
+        ASSERT_EQ(part[k], all[c.first - 1 + k]) << "identity " << c.first + k;
+      }
+    }
+  }
+}
+
+// The shards of a batch put together in order are the batch, byte for byte, in every format:
+// the header only in the first, the end only in the last, and every identity in exactly one.
+TEST(SliceTest, TheShardsPutTogetherAreTheWholeBatch) {
+  struct Case {
+    std::uint64_t count;
+    std::uint64_t shards;
+  };
+  const Case cases[] = {{2'503, 1}, {2'503, 3}, {2'503, 8}, {1'000, 2}, {1, 1}, {1, 3}, {3, 5}};
+  for (const RecordFormat format : everyFormat) {
+    SCOPED_TRACE(formatInfo(format).name);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.count << " in " << c.shards << " shards");
+      BatchOptions options = seededBatch(c.count, format, 3);
+      options.first = 5;
+      const std::string whole = batchOf(options);
+      std::string joined;
+      for (std::uint64_t k = 1; k <= c.shards; ++k) {
+        options.shard = Shard{k, c.shards};
+        const std::string part = batchOf(options);
+        const BatchRange range = rangeOf(options.shard, c.count);
+        ASSERT_EQ(identitiesOf(format, part, k == 1).size(), range.end - range.begin)
+            << "shard " << k;
+        joined += part;
+      }
+      EXPECT_EQ(joined, whole);
+    }
   }
 }
 

@@ -134,7 +134,7 @@ TEST(FieldsTest, AListThatCannotBeUsedSaysWhy) {
 // A test database needs a unique address for each row; example.com reaches no one.
 TEST(FieldsTest, EmailsAreLowerCaseAtExampleComAndUniqueInABatch) {
   const Field& email = std::get<FieldSelection>(parseFieldList("email"))[0];
-  RecordGenerator generator = RecordGenerator::byOrdinal(RandomSource(1));
+  RecordGenerator generator = RecordGenerator::seeded(1);
   std::set<std::string> seen;
   constexpr int count = 20'000;
   for (int i = 0; i < count; ++i) {

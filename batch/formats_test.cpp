@@ -281,7 +281,7 @@ TEST(FormatsTest, TheTextFormatIsTheRecordScreenRowForRow) {
   for (const PersonalRecord& record : {widest, narrowest, negative}) {
     EXPECT_EQ(recordOf(writer, record), screenBox(record));
   }
-  RecordGenerator generator = RecordGenerator::byOrdinal(RandomSource(11));
+  RecordGenerator generator = RecordGenerator::seeded(11);
   for (int i = 0; i < 500; ++i) {
     const PersonalRecord record = generator.drawIdentity(std::nullopt);
     ASSERT_EQ(recordOf(writer, record), screenBox(record)) << "record " << i + 1;

@@ -16,25 +16,36 @@ RandomSource::RandomSource() : state_(initialState) {}
 
 RandomSource::RandomSource(std::uint64_t seed) : state_(expandSeed(seed)) {}
 
-RandomSource::RandomSource(const State& state) : state_(state) {
-  if (state_ == State{}) state_ = initialState;
-}
+namespace {
 
-RandomSource RandomSource::fromEntropy() {
-  State state{};
-  auto* bytes = reinterpret_cast<unsigned char*>(state.data());
+// Fills `size` bytes at `bytes` from the system's entropy.
+void readEntropy(void* to, std::size_t size) {
+  auto* bytes = static_cast<unsigned char*>(to);
   std::size_t filled = 0;
-  while (filled < sizeof state) {
+  while (filled < size) {
     // A read this small is served whole once the pool is ready, but a signal
     // can still cut it short or interrupt it.
-    const ssize_t got = ::getrandom(bytes + filled, sizeof state - filled, 0);
+    const ssize_t got = ::getrandom(bytes + filled, size - filled, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
       throw std::system_error(errno, std::generic_category(), "cannot read the system's entropy");
     }
     filled += static_cast<std::size_t>(got);
   }
+}
+
+}  // namespace
+
+RandomSource RandomSource::fromEntropy() {
+  State state{};
+  readEntropy(state.data(), sizeof state);
   return RandomSource(state);
+}
+
+std::uint64_t RandomSource::entropySeed() {
+  std::uint64_t seed = 0;
+  readEntropy(&seed, sizeof seed);
+  return seed;
 }
 
 }  // namespace vorlix

@@ -60,11 +60,26 @@ class RandomSource {
   /// sequence, the same on every run.
   explicit RandomSource(std::uint64_t seed);
 
+  /// The source of identity `ordinal` of `seed`, which depends on the two alone, so that any
+  /// identity of a seed is made on its own, as cheaply for the 10^18th as for the first. Its
+  /// start is the splitmix64 expansion of one word: the `ordinal`-th output of a splitmix64
+  /// stream whose start is the seed mixed, mix64(mix64(seed) + ordinal * goldenGamma). For one
+  /// seed, different ordinals give different words (the golden gamma is odd, so ordinal *
+  /// goldenGamma differs for every ordinal modulo 2^64, and mix64 is a bijection), and so
+  /// different starts; the mixes leave nearby ordinals and seeds unrelated.
+  static RandomSource forIdentity(std::uint64_t seed, std::uint64_t ordinal) {
+    using namespace random_source_detail;
+    return RandomSource(expandSeed(mix64(mix64(seed) + ordinal * goldenGamma)));
+  }
+
   /// Starts from 256 bits of the operating system's entropy (getrandom), so two
   /// runs never share a start. Throws std::system_error when the system cannot
   /// supply them: a run that was promised a start of its own then does not
   /// quietly fall back to one that another run may share.
   static RandomSource fromEntropy();
+
+  /// A seed of 64 bits of the operating system's entropy, as fromEntropy reads it.
+  static std::uint64_t entropySeed();
 
   /// Folds a reading into the state, word by word through a bijective mix, so
   /// the state left by earlier draws survives: reseeding with an unchanged
@@ -91,7 +106,10 @@ class RandomSource {
  private:
   using State = std::array<std::uint64_t, 4>;
 
-  explicit RandomSource(const State& state);
+  explicit RandomSource(const State& state) : state_(state) {
+    // xoshiro256** stays at zero forever from the all-zero state.
+    if (state_ == State{}) state_ = random_source_detail::initialState;
+  }
 
   std::uint64_t next() {
     const std::uint64_t result = std::rotl(state_[1] * 5, 7) * 9;

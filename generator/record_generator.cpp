@@ -2,8 +2,7 @@
 
 namespace vorlix {
 
-// The generators the program uses, compiled once here.
+// The generator the program uses, compiled once here.
 template class BasicRecordGenerator<RandomSource, std::function<float()>>;
-template class BasicRecordGenerator<RandomSource, TimeOfDayClock>;
 
 }  // namespace vorlix

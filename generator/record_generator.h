@@ -89,11 +89,20 @@ PersonalRecord drawIdentityFrom(Source& source, std::optional<FirstNameList> sex
   return drawRecordFields(source, list, id);
 }
 
-/// Makes up personal records from fixed ranges and the lookup lists, reseeding
-/// its random source before every record: from a clock reading, or from the
-/// record's ordinal when the output must depend on the source's start alone.
-/// `Source` offers RandomSource's reseed and nextUniform; `Clock` is callable
-/// and gives seconds since midnight, as `timeOfDaySeconds` does.
+/// Identity `ordinal` of `seed`: drawn from a source that depends on the two alone, so that
+/// any identity of a seed is the same however it is reached, alone or after any others. Its
+/// `id` is `ordinal`.
+inline PersonalRecord identityAt(std::uint64_t seed, std::uint64_t ordinal,
+                                 std::optional<FirstNameList> sex) {
+  RandomSource source = RandomSource::forIdentity(seed, ordinal);
+  return drawIdentityFrom(source, sex, ordinal);
+}
+
+/// Makes up the records of the interactive program, one each time it is asked. Without a
+/// seed, it reseeds its random source from a reading of the clock before every record; with
+/// one, its k-th record is identity k of that seed (identityAt), and it reads no clock.
+/// `Source` offers RandomSource's reseed and nextUniform; `Clock` is callable and gives
+/// seconds since midnight, as `timeOfDaySeconds` does.
 template <typename Source, typename ClockType>
 class BasicRecordGenerator {
  public:
@@ -104,52 +113,29 @@ class BasicRecordGenerator {
   explicit BasicRecordGenerator(Clock clock = timeOfDaySeconds, Source source = Source{})
       : clock_(std::move(clock)), source_(std::move(source)) {}
 
-  /// Reseeds the k-th record drawn with k (1, 2, 3, ...) and never reads a
-  /// clock. The ordinal is passed as a double, exact for the first 2^53 records.
-  static BasicRecordGenerator byOrdinal(Source source) {
-    BasicRecordGenerator generator(Clock{}, std::move(source));
-    generator.byOrdinal_ = true;
+  /// Gives identity 1, 2, 3, ... of `seed` in turn, and never reads a clock.
+  static BasicRecordGenerator seeded(std::uint64_t seed) {
+    BasicRecordGenerator generator{Clock{}};
+    generator.seed_ = seed;
     return generator;
   }
 
-  /// Reseeds once, makes eleven draws and returns a new record whose first
-  /// name comes from `list`. Every field is set.
+  /// A new record whose first name comes from `list`. Every field is set.
   PersonalRecord drawRecord(FirstNameList list) { return drawIdentity(list); }
 
-  /// Reseeds once; when `sex` is not given, draws it (male or female evenly) as
-  /// a draw of its own, right after the reseed and before the record's eleven.
+  /// A new record; when `sex` is not given, it is drawn (male or female evenly) as a draw of
+  /// its own, before the record's eleven.
   PersonalRecord drawIdentity(std::optional<FirstNameList> sex) {
     ++drawn_;
-    source_.reseed(nextReading());
+    if (seed_) return identityAt(*seed_, drawn_, sex);
+    source_.reseed(static_cast<double>(clock_()));
     return drawIdentityFrom(source_, sex, drawn_);
   }
 
-  /// Reads the clock now for the record drawn next, which then reseeds with this reading
-  /// instead of reading the clock itself; does nothing when reseeding by ordinal. For a caller
-  /// that draws records back to back: reading the clock waits for the work before it to finish,
-  /// so a reading taken right after a record's draws lets the writing of that record overlap
-  /// with the next record's draws.
-  void readClockAhead() {
-    if (byOrdinal_) return;
-    aheadReading_ = static_cast<double>(clock_());
-    haveAheadReading_ = true;
-  }
-
  private:
-  double nextReading() {
-    if (byOrdinal_) return static_cast<double>(drawn_);
-    if (haveAheadReading_) {
-      haveAheadReading_ = false;
-      return aheadReading_;
-    }
-    return static_cast<double>(clock_());
-  }
-
   Clock clock_;
-  bool byOrdinal_ = false;
-  bool haveAheadReading_ = false;
-  double aheadReading_ = 0.0;  // the reading taken by readClockAhead, when it has not been used
-  std::uint64_t drawn_ = 0;    // records drawn so far
+  std::optional<std::uint64_t> seed_;
+  std::uint64_t drawn_ = 0;  // records drawn so far
   Source source_;
 };
 

@@ -298,62 +298,22 @@ TEST(DrawOrderTest, AnIdentityOfNoGivenSexDrawsItsSexRightAfterTheReseed) {
   }
 }
 
-TEST(DrawOrderTest, ReseedingByOrdinalCountsTheRecordsAndReadsNoClock) {
-  Script script;
-  ScriptedGenerator generator = ScriptedGenerator::byOrdinal(ScriptedSource(script));
-  for (int i = 0; i < 3; ++i) generator.drawIdentity(FirstNameList::female);
-  std::vector<std::string> expected;
-  for (const char* reseed : {"reseed 1.000000", "reseed 2.000000", "reseed 3.000000"}) {
-    const std::vector<std::string> record = reseedThenDraws(reseed, 11);
-    expected.insert(expected.end(), record.begin(), record.end());
+// With a seed, the k-th record is identity k of the seed, made from the two alone; the
+// generator's clock is empty, so a reading would throw.
+TEST(RecordGeneratorTest, ASeededGeneratorGivesIdentityKOfItsSeedAndReadsNoClock) {
+  RecordGenerator generator = RecordGenerator::seeded(21);
+  const std::optional<FirstNameList> sexes[] = {std::nullopt, FirstNameList::male,
+                                                FirstNameList::female, std::nullopt};
+  std::uint64_t k = 0;
+  for (const auto sex : sexes) {
+    ++k;
+    EXPECT_EQ(generator.drawIdentity(sex), identityAt(21, k, sex)) << "record " << k;
   }
-  EXPECT_EQ(script.calls, expected);
-}
-
-// A reading taken ahead is the next record's reseed, and that record reads no clock of its own:
-// still one reading a record, each used once.
-TEST(RecordGeneratorTest, AReadingTakenAheadReseedsTheNextRecordAlone) {
-  Script script;
-  float now = 10.0f;
-  int reads = 0;
-  using ClockedGenerator = BasicRecordGenerator<ScriptedSource, std::function<float()>>;
-  ClockedGenerator generator(
-      [&] {
-        ++reads;
-        return now;
-      },
-      ScriptedSource(script));
-  generator.drawIdentity(FirstNameList::male);  // reads 10
-  now = 20.0f;
-  generator.readClockAhead();  // reads 20
-  now = 30.0f;
-  generator.drawIdentity(FirstNameList::male);  // reseeds with 20, reads nothing
-  generator.drawIdentity(FirstNameList::male);  // reads 30
-  EXPECT_EQ(reads, 3);
-  std::vector<std::string> reseeds;
-  for (const std::string& call : script.calls) {
-    if (call.starts_with("reseed")) reseeds.push_back(call);
-  }
-  EXPECT_EQ(reseeds,
-            (std::vector<std::string>{"reseed 10.000000", "reseed 20.000000", "reseed 30.000000"}));
-}
-
-TEST(DrawOrderTest, ReadingAheadChangesNothingWhenReseedingByOrdinal) {
-  Script script;
-  ScriptedGenerator generator = ScriptedGenerator::byOrdinal(ScriptedSource(script));
-  generator.readClockAhead();
-  generator.drawIdentity(FirstNameList::female);
-  generator.readClockAhead();
-  generator.drawIdentity(FirstNameList::female);
-  std::vector<std::string> expected = reseedThenDraws("reseed 1.000000", 11);
-  const std::vector<std::string> second = reseedThenDraws("reseed 2.000000", 11);
-  expected.insert(expected.end(), second.begin(), second.end());
-  EXPECT_EQ(script.calls, expected);
 }
 
 TEST(RecordGeneratorTest, ASeedGivesTheSameRecordsEveryTimeAndAnotherSeedOthers) {
   const auto firstRecords = [](std::uint64_t seed) {
-    RecordGenerator generator = RecordGenerator::byOrdinal(RandomSource(seed));
+    RecordGenerator generator = RecordGenerator::seeded(seed);
     std::vector<PersonalRecord> identities;
     for (int i = 0; i < 20; ++i) identities.push_back(generator.drawIdentity(std::nullopt));
     return identities;
@@ -364,7 +324,7 @@ TEST(RecordGeneratorTest, ASeedGivesTheSameRecordsEveryTimeAndAnotherSeedOthers)
 }
 
 TEST(RecordGeneratorTest, AnUnsexedRunHasBothSexesEvenly) {
-  RecordGenerator generator = RecordGenerator::byOrdinal(RandomSource(7));
+  RecordGenerator generator = RecordGenerator::seeded(7);
   int female = 0;
   constexpr int count = 10'000;
   for (int i = 0; i < count; ++i) {
@@ -380,8 +340,55 @@ TEST(RecordGeneratorTest, AnUnsexedRunHasBothSexesEvenly) {
 
 // Each record drawn counts on from the last: its id is its ordinal.
 TEST(RecordGeneratorTest, EachRecordCarriesItsOrdinal) {
-  RecordGenerator generator = RecordGenerator::byOrdinal(RandomSource(3));
+  RecordGenerator generator = RecordGenerator::seeded(3);
   for (std::uint64_t k = 1; k <= 5; ++k) EXPECT_EQ(generator.drawIdentity(std::nullopt).id, k);
+}
+
+// Any identity of a seed is made on its own, the same whatever was made before it and however
+// far along the seed it stands.
+TEST(IdentityAtTest, AnIdentityDependsOnItsSeedAndOrdinalAlone) {
+  const std::uint64_t ordinals[] = {1, 2, 1'000, 1'000'000'000'000'000, 9'223'372'036'854'775'807};
+  for (const std::uint64_t k : ordinals) {
+    SCOPED_TRACE(k);
+    const PersonalRecord identity = identityAt(5, k, std::nullopt);
+    EXPECT_EQ(identity.id, k);
+    EXPECT_EQ(identityAt(5, k, std::nullopt), identity);
+    EXPECT_NE(identityAt(5, k + 1, std::nullopt), identity);
+    EXPECT_NE(identityAt(6, k, std::nullopt), identity);
+  }
+  // In the other order, and between others, the same identities.
+  EXPECT_EQ(identityAt(5, 1'000, FirstNameList::male), identityAt(5, 1'000, FirstNameList::male));
+  RecordGenerator generator = RecordGenerator::seeded(5);
+  for (int i = 0; i < 999; ++i) generator.drawIdentity(std::nullopt);
+  EXPECT_EQ(generator.drawIdentity(std::nullopt), identityAt(5, 1'000, std::nullopt));
+}
+
+// Neighbouring ordinals of one seed, and the same ordinal of neighbouring seeds, give unrelated
+// identities: every city row, and both ends of a range, as often as chance has it.
+TEST(IdentityAtTest, NeighbouringOrdinalsAndSeedsDrawEvenly) {
+  constexpr int count = 100'000;
+  const auto rowOf = [](const PersonalRecord& record) {
+    int row = 1;
+    while (CityList.at(row).cityLine != record.cityLine) ++row;
+    return row;
+  };
+  for (const bool acrossSeeds : {false, true}) {
+    SCOPED_TRACE(acrossSeeds ? "across seeds" : "across ordinals");
+    std::vector<int> perRow(static_cast<std::size_t>(CityList.rows()), 0);
+    int female = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+      const PersonalRecord identity =
+          acrossSeeds ? identityAt(i, 1, std::nullopt) : identityAt(1, i + 1, std::nullopt);
+      ++perRow[static_cast<std::size_t>(rowOf(identity) - 1)];
+      if (identity.sex == FirstNameList::female) ++female;
+    }
+    const double expected = static_cast<double>(count) / CityList.rows();
+    double chiSquare = 0.0;
+    for (const int drawn : perRow) chiSquare += (drawn - expected) * (drawn - expected) / expected;
+    EXPECT_LT(chiSquare, chiSquareCritical(CityList.rows() - 1));
+    // 4.4 standard deviations either side of half.
+    EXPECT_NEAR(female, count / 2, 700);
+  }
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
   };
   // The first identity of seed 1 as CSV, however the options are spelled.
   const std::string seedOne = csvHeader +
-                              "Martha,Clark,female,359 Oak St.,Camarillo,CA,93010,"
-                              "(805) 743-1735,1963-09-26,0044 3250 8839 3465\n";
+                              "Craig,Holmes,male,2128 Meyers St.,Buckingham,WV,26201,"
+                              "(304) 254-8572,1964-05-04,0044 7410 9077 5847\n";
   const std::vector<Case> cases = {
       {{"-n1", "-s1", "-Fcsv"}, 0, seedOne, ""},
       {{"-n", "1", "-s", "1", "-F", "csv"}, 0, seedOne, ""},
@@ -72,17 +72,23 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
       {{"--version"}, 0, version, ""},
       {{"-V"}, 0, version, ""},
       {{"--vers"}, 0, version, ""},
-      {{"-n1", "-F", "csv", "-s", "1", "--"},
+      {{"-n1", "-F", "csv", "-s", "1", "--"}, 0, seedOne, ""},
+      // Identity 3 of seed 1 alone, and as the second of two shards of three.
+      {{"-s1", "-n1", "--first=3", "-Fcsv", "--fields=id,first_name,zip"},
        0,
-       csvHeader + "Martha,Clark,female,359 Oak St.,Camarillo,CA,93010,"
-                   "(805) 743-1735,1963-09-26,0044 3250 8839 3465\n",
+       "id,first_name,zip\n3,Herman,59807\n",
+       ""},
+      {{"-s1", "-n3", "--shard=3/3", "-Fcsv", "--fields=id,first_name,zip"},
+       0,
+       "3,Herman,59807\n",
        ""},
       // --male makes no sex draw, so the first identity is not the unsexed one's.
       {{"-s1", "--count=1", "--format=json", "--male"},
        0,
-       "{\"first_name\":\"Samuel\",\"last_name\":\"Hirsch\",\"sex\":\"male\",\"street\":\"1886 "
-       "Larch St.\",\"city\":\"Mililani\",\"state\":\"HI\",\"zip\":\"96789\",\"phone\":\"(808) "
-       "388-7441\",\"birth_date\":\"1978-12-03\",\"card_number\":\"0044 5299 1249 1666\"}\n",
+       "{\"first_name\":\"Craig\",\"last_name\":\"Robertson\",\"sex\":\"male\",\"street\":\"849 "
+       "Park Terr.\",\"city\":\"San Francisco\",\"state\":\"CA\",\"zip\":\"94107\",\"phone\":"
+       "\"(415) 239-2551\",\"birth_date\":\"1968-02-24\",\"card_number\":\"0044 3825 9898 "
+       "6457\"}\n",
        ""},
       {{"--foo"}, 2, "", usage("unrecognized option '--foo'")},
       {{"-x"}, 2, "", usage("invalid option -- 'x'")},
@@ -91,7 +97,8 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
       {{"--f", "-n1"},
        2,
        "",
-       usage("option '--f' is ambiguous; possibilities: '--female' '--format' '--fields'")},
+       usage(
+           "option '--f' is ambiguous; possibilities: '--female' '--format' '--fields' '--first'")},
       {{"--help=1"}, 2, "", usage("option '--help' doesn't allow an argument")},
       {{"-n", "0"}, 2, "", usage("invalid count '0': it must be from 1 to 9223372036854775807")},
       {{"-n", "-3"}, 2, "", usage("invalid count '-3': it must be from 1 to 9223372036854775807")},
@@ -180,6 +187,26 @@ TEST(CommandLineE2eTest, ASeededInteractiveSessionShowsTheSameRecordEveryTime) {
   // The menu's first male record is the batch's first male identity of the same seed.
   const RunResult batch = run({"--seed", "3", "-n", "1", "--male"});
   EXPECT_NE(first.out.find("\n" + batch.out + "\n"), std::string::npos) << batch.out;
+}
+
+// The k-th record of a seeded session is identity k of the seed with the record's sex, as a
+// batch that starts there shows it.
+TEST(CommandLineE2eTest, TheKthRecordOfASeededSessionIsIdentityKOfTheSeed) {
+  RunOptions options;
+  options.input.push_back({"", "1\n\n2\n\n3\n\n1\n\n6\n"});
+  const RunResult session = run({"--seed", "9"}, options);
+  ASSERT_EQ(session.status.shellStatus(), 0);
+  const std::pair<const char*, const char*> records[] = {
+      {"1", "--male"}, {"2", "--female"}, {"3", "--male"}};
+  std::size_t from = 0;
+  for (const auto& [k, sex] : records) {
+    SCOPED_TRACE(k);
+    const RunResult identity = run({"-s", "9", "--first", k, "-n", "1", sex});
+    ASSERT_EQ(identity.status.shellStatus(), 0);
+    const std::size_t at = session.out.find("\n" + identity.out + "\n", from);
+    ASSERT_NE(at, std::string::npos) << identity.out;
+    from = at + identity.out.size();
+  }
 }
 
 TEST(CommandLineE2eTest, AReaderThatGoesAwayEndsTheBatchAtOnceAndQuietly) {
