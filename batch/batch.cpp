@@ -8,6 +8,7 @@
 #include "batch/progress_meter.h"
 #include "console/descriptor_io.h"
 #include "console/errors.h"
+#include "console/terminal_width.h"
 #include "generator/record_generator.h"
 
 namespace vorlix {
@@ -48,8 +49,9 @@ void writeBatch(const BatchOptions& options, const BatchOutput& to) {
       if (out.pending() >= flushAt) {
         out.flush();
         if (meter) {
-          const std::string_view line =
-              meter->update(index + 1 - range.begin, ProgressMeter::Clock::now());
+          // Asked each time, as the terminal may have been resized.
+          const std::string_view line = meter->update(
+              index + 1 - range.begin, ProgressMeter::Clock::now(), terminalColumns(*to.progress));
           if (!line.empty()) writeAll(*to.progress, line);
         }
       }

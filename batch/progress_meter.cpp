@@ -20,7 +20,8 @@ ProgressMeter::ProgressMeter(std::uint64_t total, Clock::time_point start)
   text_.reserve(128);
 }
 
-std::string_view ProgressMeter::update(std::uint64_t done, Clock::time_point now) {
+std::string_view ProgressMeter::update(std::uint64_t done, Clock::time_point now,
+                                       std::size_t columns) {
   if (now < nextUpdate_) return {};
   nextUpdate_ = now + updateEvery;
   const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_);
@@ -32,17 +33,34 @@ std::string_view ProgressMeter::update(std::uint64_t done, Clock::time_point now
       static_cast<std::uint64_t>(static_cast<unsigned __int128>(done) * std::nano::den /
                                  static_cast<std::uint64_t>(elapsed.count()));
 
+  std::string counts;
+  appendNumber(counts, done);
+  counts += " of ";
+  appendNumber(counts, total_);
+  std::string share;
+  appendNumber(share, percent);
+  share += '%';
+  std::string rateText;
+  appendNumber(rateText, rate);
+  // The longest of these that leaves the last column free: a character there would leave the
+  // cursor waiting to wrap, which terminals do not all treat alike.
+  const std::string forms[] = {
+      counts + " identities (" + share + "), " + rateText + " a second",
+      counts + " (" + share + ")",
+      share,
+  };
+  std::string shown;
+  for (const std::string& form : forms) {
+    shown = form;
+    if (columns == 0 || form.size() < columns) break;
+  }
+  if (columns > 0 && shown.size() >= columns) shown.resize(columns - 1);
+  // The longest line shown may have been wider than the terminal is now.
+  if (columns > 0) shownLength_ = std::min(shownLength_, columns - 1);
   text_.clear();
   text_ += '\r';
-  appendNumber(text_, done);
-  text_ += " of ";
-  appendNumber(text_, total_);
-  text_ += " identities (";
-  appendNumber(text_, percent);
-  text_ += "%), ";
-  appendNumber(text_, rate);
-  text_ += " a second";
-  const std::size_t length = text_.size() - 1;
+  text_ += shown;
+  const std::size_t length = shown.size();
   // Blanks over what is left of a longer line before it.
   if (length < shownLength_) text_.append(shownLength_ - length, ' ');
   shownLength_ = std::max(shownLength_, length);

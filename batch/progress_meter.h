@@ -21,8 +21,10 @@ class ProgressMeter {
   ProgressMeter(std::uint64_t total, Clock::time_point start);
 
   /// What to write now that `done` identities are written at `now`: a new line when one is due,
-  /// otherwise nothing (an empty text).
-  std::string_view update(std::uint64_t done, Clock::time_point now);
+  /// otherwise nothing (an empty text). The line fits in a terminal `columns` wide, so that it
+  /// never wraps and a carriage return takes it back whole: the rate and then the counts are
+  /// left out where the whole line would not fit. `columns` 0 means a width not known.
+  std::string_view update(std::uint64_t done, Clock::time_point now, std::size_t columns = 0);
 
   /// What takes the last line shown off the terminal again: blanks over it between carriage
   /// returns. Nothing when no line was shown.

@@ -53,5 +53,58 @@ TEST(ProgressMeterTest, PercentStaysExactForTheLargestCount) {
       << line;
 }
 
+// Output that stalls for seconds and then drains comes back with one line, and the next one is
+// due a tenth of a second after it: the stall does not save up updates to show at once.
+TEST(ProgressMeterTest, AfterAStallTheLinesComeNoOftenerThanTenASecond) {
+  const ProgressMeter::Clock::time_point start{};
+  ProgressMeter meter(1'000'000, start);
+  EXPECT_NE(meter.update(1'000, start + milliseconds(1'000)), "");
+  // Nothing written for four seconds, then the buffer drains in a rush of flushes.
+  EXPECT_NE(meter.update(2'000, start + milliseconds(5'000)), "");
+  int shown = 0;
+  for (int ms = 1; ms <= 1'000; ++ms) {
+    if (!meter.update(2'000 + static_cast<std::uint64_t>(ms), start + milliseconds(5'000 + ms))
+             .empty())
+      ++shown;
+  }
+  EXPECT_EQ(shown, 10);
+}
+
+// On a narrow terminal the line leaves the last column free and never wraps, which would leave
+// a row behind at every update: the rate goes first, then the counts.
+TEST(ProgressMeterTest, TheLineFitsTheTerminalsWidth) {
+  const ProgressMeter::Clock::time_point start{};
+  struct Case {
+    std::size_t columns;
+    std::string line;
+  };
+  const Case cases[] = {
+      {0, "\r500000 of 1000000 identities (50%), 500000 a second"},
+      {80, "\r500000 of 1000000 identities (50%), 500000 a second"},
+      {52, "\r500000 of 1000000 identities (50%), 500000 a second"},
+      {51, "\r500000 of 1000000 (50%)"},
+      {30, "\r500000 of 1000000 (50%)"},
+      {20, "\r50%"},
+      {3, "\r50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    ProgressMeter meter(1'000'000, start);
+    EXPECT_EQ(meter.update(500'000, start + milliseconds(1'000), c.columns), c.line);
+    // Erasing blanks what was shown, and no more.
+    EXPECT_EQ(meter.finish(), "\r" + std::string(c.line.size() - 1, ' ') + "\r");
+  }
+  // A terminal one column wide has no room for a line at all.
+  ProgressMeter narrowest(1'000'000, start);
+  EXPECT_EQ(narrowest.update(500'000, start + milliseconds(1'000), 1), "\r");
+  EXPECT_EQ(narrowest.finish(), "");
+  // A terminal made narrower between two lines: the blanks after a shorter line stop short of
+  // the last column too.
+  ProgressMeter meter(1'000'000, start);
+  meter.update(500'000, start + milliseconds(1'000), 80);
+  EXPECT_EQ(meter.update(600'000, start + milliseconds(1'200), 30),
+            "\r600000 of 1000000 (60%)" + std::string(29 - 23, ' '));
+}
+
 }  // namespace
 }  // namespace vorlix
