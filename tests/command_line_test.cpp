@@ -4,16 +4,19 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/test_terminal.h"
@@ -231,7 +234,20 @@ TEST(CommandLineE2eTest, OutputThatCannotBeWrittenGivesStatusOneAndTheReason) {
 // The program with standard error on a pseudo-terminal and standard output to /dev/null.
 class ProgressOnATerminal {
  public:
-  explicit ProgressOnATerminal(const std::vector<std::string>& args) {
+  /// Where the program's standard output goes.
+  struct Setup {
+    int columns = 80;
+    /// The descriptor standard output is put on: /dev/null when -1, the terminal when -2.
+    int output = -1;
+    /// SIGPIPE ignored, so that a reader going away is a write error.
+    bool ignorePipe = false;
+  };
+  static constexpr int onTheTerminal = -2;
+
+  explicit ProgressOnATerminal(const std::vector<std::string>& args)
+      : ProgressOnATerminal(args, Setup{}) {}
+  ProgressOnATerminal(const std::vector<std::string>& args, Setup setup) {
+    terminal_.resize(25, setup.columns);
     std::vector<std::string> argv{programPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
@@ -240,11 +256,14 @@ class ProgressOnATerminal {
     pid_ = ::fork();
     if (pid_ == 0) {
       const int null = ::open("/dev/null", O_RDWR);
-      if (null < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(null, STDOUT_FILENO) < 0 ||
+      const int output = setup.output == onTheTerminal ? terminal_.slave()
+                         : setup.output < 0            ? null
+                                                       : setup.output;
+      if (null < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
           ::dup2(terminal_.slave(), STDERR_FILENO) < 0) {
         ::_exit(126);
       }
-      ::signal(SIGPIPE, SIG_DFL);
+      ::signal(SIGPIPE, setup.ignorePipe ? SIG_IGN : SIG_DFL);
       ::execv(pointers[0], pointers.data());
       ::_exit(127);
     }
@@ -263,6 +282,31 @@ class ProgressOnATerminal {
       seen_ += terminal_.output(milliseconds(100));
     }
     return seen_;
+  }
+
+  /// What scanFor saw.
+  struct Scan {
+    bool found = false;
+    std::size_t bytes = 0;
+  };
+  /// Reads the terminal for `time`, keeping nothing of it but whether `pattern` came by.
+  Scan scanFor(std::string_view pattern, std::chrono::milliseconds time) {
+    Scan scan;
+    std::string tail;
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (!scan.found && std::chrono::steady_clock::now() < end) {
+      // One read at a time: the output comes without a pause, which output() waits for.
+      pollfd readable{terminal_.master(), POLLIN, 0};
+      if (::poll(&readable, 1, 100) <= 0) continue;
+      char buffer[65536];
+      const ssize_t got = ::read(terminal_.master(), buffer, sizeof buffer);
+      if (got <= 0) break;
+      scan.bytes += static_cast<std::size_t>(got);
+      tail.append(buffer, static_cast<std::size_t>(got));
+      scan.found = tail.find(pattern) != std::string::npos;
+      if (tail.size() > pattern.size()) tail.erase(0, tail.size() - pattern.size());
+    }
+    return scan;
   }
 
   /// The exit status once the program has ended.
@@ -314,6 +358,73 @@ TEST(CommandLineE2eTest, ALongBatchShowsItsProgressOnATerminalAndErasesItAtTheEn
   EXPECT_EQ(erased, "\r" + std::string(erased.size() - 2, ' ') + "\r");
   EXPECT_GE(erased.size() - 2, (" of " + count + " identities (100%), 1 a second").size());
   EXPECT_NE(shown.find(" of " + count + " identities ("), std::string::npos) << shown;
+}
+
+// At 30 columns a full line would wrap, and each carriage return would then leave a row behind.
+TEST(CommandLineE2eTest, TheProgressLineFitsANarrowTerminal) {
+  const auto start = std::chrono::steady_clock::now();
+  ProgressOnATerminal endless({"-n", "999999999", "-F", "csv"}, {.columns = 30});
+  // Three lines at least, a tenth of a second apart.
+  const std::string shown = endless.readUntil(
+      [](const std::string& seen) { return std::count(seen.begin(), seen.end(), '\r') >= 3; },
+      start + std::chrono::seconds(30));
+  ASSERT_GE(std::count(shown.begin(), shown.end(), '\r'), 3) << shown;
+  std::size_t from = 0;
+  while ((from = shown.find('\r', from)) != std::string::npos) {
+    const std::size_t to = std::min(shown.find('\r', from + 1), shown.size());
+    EXPECT_LT(to - from - 1, 30u) << shown.substr(from, to - from);
+    from = to;
+  }
+  // The rate is what is left out first.
+  EXPECT_NE(shown.find(" of 999999999 ("), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(" a second"), std::string::npos) << shown;
+}
+
+// When the output goes to the terminal too, a progress line would be mixed into it.
+TEST(CommandLineE2eTest, NoProgressWhenStandardOutputIsATerminalToo) {
+  ProgressOnATerminal endless({"-n", "9223372036854775807", "-F", "csv"},
+                              {.output = ProgressOnATerminal::onTheTerminal});
+  // Well past the second after which a line would show, reading all the while.
+  const ProgressOnATerminal::Scan scan =
+      endless.scanFor(" a second", std::chrono::milliseconds(2'500));
+  EXPECT_GT(scan.bytes, 100'000u) << "the batch hardly wrote";
+  EXPECT_FALSE(scan.found);
+}
+
+// A write error after the line has shown: the line is erased first, so the message stands on a
+// line of its own.
+TEST(CommandLineE2eTest, TheProgressLineIsErasedBeforeAnErrorMessage) {
+  int pipeEnds[2];
+  // Close-on-exec, so that the program holds no read end of its own.
+  ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+  Descriptor reader(pipeEnds[0]);
+  Descriptor writer(pipeEnds[1]);
+  const auto start = std::chrono::steady_clock::now();
+  ProgressOnATerminal batch({"-n", "9223372036854775807", "-F", "csv"},
+                            {.output = writer.get(), .ignorePipe = true});
+  writer.reset();
+  // The batch goes on while its output is read, until its line shows; then the reader goes.
+  std::atomic<bool> reading = true;
+  std::thread drain([&] {
+    char buffer[65536];
+    while (reading && ::read(reader.get(), buffer, sizeof buffer) > 0) {
+    }
+  });
+  const std::string shown = batch.readUntil(showsProgress, start + std::chrono::seconds(30));
+  reading = false;
+  drain.join();
+  reader.reset();
+  EXPECT_EQ(batch.wait(), 1);
+  const std::string all = batch.rest();
+  ASSERT_TRUE(showsProgress(all)) << all;
+  const std::string message = "vorlix: cannot write output: Broken pipe";
+  const std::size_t at = all.find(message);
+  ASSERT_NE(at, std::string::npos) << all;
+  // Just before it: blanks over the last line, between carriage returns.
+  const std::size_t erase = all.rfind('\r', at - 2);
+  ASSERT_NE(erase, std::string::npos);
+  const std::string erased = all.substr(erase, at - erase);
+  EXPECT_EQ(erased, "\r" + std::string(erased.size() - 2, ' ') + "\r") << all;
 }
 
 TEST(CommandLineE2eTest, ABatchOverWithinASecondShowsNoProgress) {
