@@ -57,6 +57,9 @@ void KeyDecoder::feed(unsigned char byte) {
     case State::linuxKey:
       feedLinuxKey(byte);
       break;
+    case State::mouseReport:
+      feedMouseReport();
+      break;
   }
 }
 
@@ -76,6 +79,7 @@ std::optional<std::chrono::milliseconds> KeyDecoder::waitForMore() const {
     case State::csi:
     case State::ss3:
     case State::linuxKey:
+    case State::mouseReport:
       break;
   }
   return sequenceWait;
@@ -142,6 +146,10 @@ void KeyDecoder::feedCsi(unsigned char byte) {
     } else {
       overlong_ = true;  // Still consumed up to its final byte, then ignored.
     }
+  } else if (byte == 'M' && heldCount_ == 0) {
+    // ESC [ M with no parameters: an X10 mouse report, whose three bytes follow raw.
+    state_ = State::mouseReport;
+    mouseBytesLeft_ = mouseReportBytes;
   } else if (isCsiFinal(byte)) {
     state_ = State::ground;
     if (!overlong_) finishSequence('[', byte);
@@ -165,6 +173,12 @@ void KeyDecoder::feedLinuxKey(unsigned char byte) {
   // ESC [ [ and one letter: F1 to F5 on the Linux console, keys the line editor has no use for.
   state_ = State::ground;
   if (!isPrintable(byte)) feedGround(byte);
+}
+
+void KeyDecoder::feedMouseReport() {
+  // The button and position bytes are 32 and up as a rule, but any byte may stand there (0 for a
+  // position past column or row 223): each is consumed, none decoded.
+  if (--mouseBytesLeft_ == 0) state_ = State::ground;
 }
 
 void KeyDecoder::finishSequence(char introducer, unsigned char finalByte) {

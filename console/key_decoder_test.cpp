@@ -170,6 +170,23 @@ TEST(KeyDecoder, TheLinuxConsolesFunctionKeysGiveNothing) {
   });
 }
 
+// Mouse reports left on by an earlier program come with every click; none of their bytes types
+// anything. An X10 report is ESC [ M and three raw bytes, which may be anything.
+TEST(KeyDecoder, MouseReportsGiveNothing) {
+  expectAll({
+      {"\x1b[M !!x", {character('x')}},                    // left button down at 1,1
+      {"\x1b[M#p8x", {character('x')}},                    // released at 80,24
+      {"\x1b[M`!!\x1b[Ma!!x", {character('x')}},           // the wheel, twice
+      {"\x1b[M \xff\xffx", {character('x')}},              // at 223,223
+      {std::string("\x1b[M \0\0x", 7), {character('x')}},  // past column and row 223
+      {"\x1b[M\x1b\r\x7f\x1b[D", {leftKey}},               // bytes that would be keys
+      {"\x1b[<0;12;5M\x1b[<0;12;5mx", {character('x')}},   // SGR reports
+      {"\x1b[32;12;5Mx", {character('x')}},                // an urxvt report
+      {"\x1b[I\x1b[Ox", {character('x')}},                 // focus in and out
+      {"\x1b[200~6\x1b[201~", {character('6')}},           // a pasted 6
+  });
+}
+
 TEST(KeyDecoder, EscFollowedByAnotherByteIsTwoKeys) {
   expectAll({
       {"\x1bx", {escapeKey, character('x')}},
@@ -243,6 +260,9 @@ TEST_F(KeyDecoderTest, ALoneEscWaitsBrieflyABegunSequenceLong) {
       {"\x1b[1;5", KeyDecoder::sequenceWait},
       {"\x1bO", KeyDecoder::sequenceWait},
       {"\x1b[[", KeyDecoder::sequenceWait},
+      {"\x1b[M", KeyDecoder::sequenceWait},
+      {"\x1b[M !", KeyDecoder::sequenceWait},
+      {"\x1b[M !!", std::nullopt},
       {"\x1b[D", std::nullopt},
       {"\x1bx", std::nullopt},
       {"\x1b\x1b", KeyDecoder::escapeWait},
@@ -260,7 +280,7 @@ TEST_F(KeyDecoderTest, ALoneEscWaitsBrieflyABegunSequenceLong) {
 }
 
 TEST_F(KeyDecoderTest, ExpireDropsAHalfReceivedSequence) {
-  for (std::string_view half : {"\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[["}) {
+  for (std::string_view half : {"\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b[M !"}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(half)));
     EXPECT_TRUE(feed(half).empty());
     EXPECT_TRUE(decoder_.awaitingMore());
