@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "tests/process.h"
 
@@ -256,8 +257,10 @@ long JobShell::blockedIn() const {
 
 ::testing::AssertionResult sameModes(const termios& actual, const termios& expected) {
   const auto differ = [](const char* what, unsigned long got, unsigned long want) {
-    return ::testing::AssertionFailure()
-           << what << " is 0" << std::oct << got << ", want 0" << want << std::dec;
+    // Formatted whole first: AssertionResult streams each piece on its own, dropping std::oct.
+    std::ostringstream text;
+    text << what << " is 0" << std::oct << got << ", want 0" << want;
+    return ::testing::AssertionFailure() << text.str();
   };
   if (actual.c_iflag != expected.c_iflag)
     return differ("c_iflag", actual.c_iflag, expected.c_iflag);
