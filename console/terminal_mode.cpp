@@ -184,10 +184,16 @@ void TerminalMode::undo() {
 
 void TerminalMode::enterRawMode() {
   termios raw = shared.saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  // Every input translation off, as cfmakeraw has it, whatever the modes were before: with
+  // `stty igncr` or `inlcr` left on, Enter's CR would be dropped or become another byte.
+  tcflag_t translations = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | INPCK;
+#ifdef IUCLC
+  translations |= IUCLC;  // Linux's upper case to lower
+#endif
+  raw.c_iflag &= ~translations;
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);  // ISIG stays
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);  // ISIG stays
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   // TCSANOW, not TCSAFLUSH: keys typed ahead stay queued. In the background the terminal stops

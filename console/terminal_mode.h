@@ -10,7 +10,8 @@ namespace vorlix {
 /// Raw mode on the terminal, and everything that puts the terminal back on every way out.
 ///
 /// While it lives, the terminal hands over each key as it is pressed, without echo or line
-/// editing, and output goes out unchanged; Ctrl-C, Ctrl-\ and Ctrl-Z still raise their signals.
+/// editing and without any input translation (CR stays CR, whatever `stty` had set), and output
+/// goes out unchanged; Ctrl-C, Ctrl-\ and Ctrl-Z still raise their signals.
 /// Each step of the setup records its undo, and the destructor runs them in reverse. SIGINT,
 /// SIGTERM, SIGHUP, SIGQUIT and the crash signals restore the terminal and then take their
 /// default action at once, so the exit status still tells the signal. Ctrl-Z restores the

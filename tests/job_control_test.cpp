@@ -220,6 +220,45 @@ INSTANTIATE_TEST_SUITE_P(Signals, FatalSignalTest,
                          ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
                          [](const auto& test) { return std::string(::sigabbrev_np(test.param)); });
 
+// Input translations left on before the start (`stty igncr`, say) would drop Enter's CR or turn
+// it into another byte; raw mode turns every one of them off, whatever it starts from, and puts
+// them back as they were.
+struct StartingModes {
+  std::string name;
+  tcflag_t set;    // input flags turned on before the start
+  tcflag_t clear;  // and off
+};
+
+void PrintTo(const StartingModes& modes, std::ostream* out) { *out << modes.name; }
+
+class StartingModesTest : public JobControlTest,
+                          public ::testing::WithParamInterface<StartingModes> {};
+
+TEST_P(StartingModesTest, EnterStillQuitsAndTheModesComeBackAsTheyWere) {
+  termios odd = before_;
+  odd.c_iflag |= GetParam().set;
+  odd.c_iflag &= ~GetParam().clear;
+  ASSERT_TRUE(shell_.setModes(odd));
+  before_ = shell_.modes();
+  ASSERT_TRUE(sameModes(before_, odd));
+  // The same raw modes as from the usual start: shows() checks them.
+  ASSERT_NO_FATAL_FAILURE(startInFront());
+  shell_.type("6\r");
+  ASSERT_TRUE(shows(signOffScreen()));
+  shell_.type("x");  // ends the sign-off's pause
+  const std::optional<JobChange> change = shell_.waitForChange(deadline);
+  ASSERT_TRUE(change.has_value()) << "the program did not end";
+  EXPECT_EQ(*change, (JobChange{JobChange::Kind::exited, 0})) << describe(*change);
+  EXPECT_TRUE(sameModes(shell_.modes(), before_)) << "the modes were not put back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, StartingModesTest,
+    ::testing::Values(StartingModes{"Igncr", IGNCR, 0}, StartingModes{"Inlcr", INLCR, 0},
+                      StartingModes{"NoIcrnl", 0, ICRNL},
+                      StartingModes{"IgncrInlcrNoIcrnl", IGNCR | INLCR, ICRNL}),
+    [](const auto& test) { return test.param.name; });
+
 TEST_F(JobControlTest, AnArrowKeySplitOverASlowLinkIsStillOneKey) {
   ASSERT_NO_FATAL_FAILURE(startInFront());
   shell_.type("35\x1b[");

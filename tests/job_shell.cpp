@@ -214,6 +214,8 @@ termios JobShell::modes() const {
   return modes;
 }
 
+bool JobShell::setModes(const termios& modes) { return ::tcsetattr(slave_, TCSANOW, &modes) == 0; }
+
 bool JobShell::readUntil(const std::function<bool()>& done, milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {

@@ -58,6 +58,8 @@ class JobShell {
   void resize(int rows, int columns);
   /// The terminal's modes as they stand.
   termios modes() const;
+  /// Sets the terminal's modes, as `stty` at the shell's prompt would; false if it cannot.
+  bool setModes(const termios& modes);
 
   /// Reads what the program writes until `done` holds, for at most `timeout`; false if it did
   /// not come to hold.
