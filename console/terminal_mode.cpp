@@ -38,11 +38,11 @@ constexpr std::array recordedSignals = {SIGCONT, SIGWINCH};
   throw FatalError(std::string("cannot set up the terminal: ") + std::strerror(errno));
 }
 
-/// Whether the terminal is the program's to change: it is in the foreground, or the terminal is
-/// not its controlling terminal, so that job control does not apply.
+/// Whether the terminal is the program's to change: it is in the foreground, or job control does
+/// not apply (the terminal is not its controlling terminal, or has no foreground job at all).
 bool ownsTerminal(int fd) {
   const pid_t foreground = ::tcgetpgrp(fd);
-  return foreground == -1 || foreground == ::getpgrp();
+  return foreground <= 0 || foreground == ::getpgrp();
 }
 
 /// Async-signal-safe: resets the colours and puts the terminal modes back. Nothing here waits:
@@ -110,14 +110,41 @@ void onStop(int signal) {
 void onContinue(int) { continued = 1; }
 void onResize(int) { resized = 1; }
 
-/// Returns once the program is in the foreground of the terminal `fd`. tcflow(TCOON) changes
-/// nothing (it restarts only output that tcflow itself stopped), but as a call that changes
-/// the terminal it has a background job stopped by SIGTTOU until a shell brings it to the
-/// foreground, where the call is made again. The modes are read after this, as the shell hands
-/// them over, not those its line editor had set while the program waited.
+/// Returns once the program is in the foreground of the terminal `fd`, or job control does not
+/// apply to it. tcflow(TCOON) changes nothing (it restarts only output that tcflow itself
+/// stopped), but as a call that changes the terminal it has a background job stopped by SIGTTOU
+/// until a shell brings it to the foreground, where the call is made again and succeeds.
+///
+/// A parent may have left SIGTTOU ignored or blocked, and then the terminal lets a background job
+/// change it unstopped: the program would set raw mode and paint over the job in front. For the
+/// time of the wait SIGTTOU takes its default action and is let through, so the program waits
+/// stopped as any other background job does (the shell says "Stopped (tty output)") until `fg`.
+/// Its disposition and the signal mask are put back afterwards.
 void waitForForeground(int fd) {
-  while (::tcflow(fd, TCOON) != 0) {
-    if (errno != EINTR) setUpFailed();
+  if (ownsTerminal(fd)) return;
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction oldAction {};
+  ::sigaction(SIGTTOU, &stop, &oldAction);
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigset_t oldMask;
+  ::sigprocmask(SIG_UNBLOCK, &ttou, &oldMask);
+  int failure = 0;
+  while (!ownsTerminal(fd)) {
+    if (::tcflow(fd, TCOON) != 0 && errno != EINTR) {
+      // EIO: a background group that no shell is left to bring to the front.
+      failure = errno;
+      break;
+    }
+  }
+  ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+  ::sigaction(SIGTTOU, &oldAction, nullptr);
+  if (failure != 0) {
+    errno = failure;
+    setUpFailed();
   }
 }
 
@@ -196,10 +223,12 @@ void TerminalMode::enterRawMode() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);  // ISIG stays
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  // TCSANOW, not TCSAFLUSH: keys typed ahead stay queued. In the background the terminal stops
-  // the program here with SIGTTOU until it is in the foreground; a handler that runs meanwhile
-  // interrupts the call, which is then made again.
-  while (::tcsetattr(input_, TCSANOW, &raw) != 0) {
+  // TCSANOW, not TCSAFLUSH: keys typed ahead stay queued. Continued in the background, the
+  // program waits stopped for the foreground first; a handler that runs meanwhile interrupts the
+  // call, which is then made again.
+  for (;;) {
+    waitForForeground(input_);
+    if (::tcsetattr(input_, TCSANOW, &raw) == 0) return;
     if (errno != EINTR) setUpFailed();
   }
 }

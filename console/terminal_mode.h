@@ -21,7 +21,9 @@ namespace vorlix {
 /// Job control is never an error. Started in the background (`vorlix &`), the constructor waits,
 /// stopped by the terminal as any background job that changes it is, until a shell brings the
 /// program to the foreground; continued in the background (`bg`), resumeIfContinued() stops it
-/// the same way until `fg`. A set-up call that a signal interrupts is made again.
+/// the same way until `fg`. It does so even when the program was started with SIGTTOU ignored or
+/// blocked: it never changes a terminal whose foreground belongs to another process group. A
+/// set-up call that a signal interrupts is made again.
 ///
 /// SIGCONT and SIGWINCH are blocked while it lives except inside waits that pass signalMask() to
 /// ppoll, and for a moment each time the flags are read: whenever they land, they are seen by

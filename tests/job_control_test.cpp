@@ -150,6 +150,38 @@ TEST_F(JobControlTest, StartedInTheBackgroundWaitsStoppedUntilFg) {
   ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
 }
 
+// A parent that ignores SIGTTOU leaves it ignored, and the terminal would then let a background
+// job change it unstopped, painting over the job in front: the program waits stopped all the
+// same, and the shell sees the stop it sees from any background job that wants the terminal.
+TEST_F(JobControlTest, StartedInTheBackgroundWithSigttouIgnoredStillWaitsStoppedUntilFg) {
+  ASSERT_TRUE(shell_.start(false, {.ignored = {SIGTTOU}}));
+  const std::optional<JobChange> change = shell_.waitForChange(deadline);
+  shell_.readWaiting();
+  EXPECT_EQ(shell_.output(), "") << "written from the background";
+  EXPECT_TRUE(sameModes(shell_.modes(), before_)) << "the modes changed from the background";
+  ASSERT_EQ(change, (JobChange{JobChange::Kind::stopped, SIGTTOU}))
+      << (change ? describe(*change) : "the program did not stop");
+  ASSERT_TRUE(shell_.continueInBackground());
+  ASSERT_NO_FATAL_FAILURE(expectStoppedBy(SIGTTOU));
+  shell_.readWaiting();
+  EXPECT_EQ(shell_.output(), "") << "written from the background";
+
+  ASSERT_TRUE(shell_.foreground());
+  ASSERT_TRUE(shows(menuScreen(), menuPromptRow, menuPromptColumn));
+  // Sent to the background by Ctrl-Z and bg, it waits stopped again.
+  shell_.type("\x1a");
+  ASSERT_NO_FATAL_FAILURE(expectStoppedBy(SIGTSTP));
+  shell_.readWaiting();
+  const std::size_t written = shell_.output().size();
+  ASSERT_TRUE(shell_.continueInBackground());
+  ASSERT_NO_FATAL_FAILURE(expectStoppedBy(SIGTTOU));
+  shell_.readWaiting();
+  EXPECT_EQ(shell_.output().size(), written) << "written from the background";
+  ASSERT_TRUE(shell_.foreground());
+  ASSERT_TRUE(shows(menuScreen(), menuPromptRow, menuPromptColumn));
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
+}
+
 TEST_F(JobControlTest, CtrlZThenBgThenFg) {
   ASSERT_NO_FATAL_FAILURE(startInFront());
   shell_.type("\x1a");
