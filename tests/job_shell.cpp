@@ -185,7 +185,7 @@ JobShell::JobShell(SessionLeader leader) : leader_(leader) {
   }
   const std::string slavePath = ::ptsname(master_);
   resize(25, 80);
-  slave_ = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  slave_ = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   std::array<int, 2> commandPipe{};
   std::array<int, 2> replyPipe{};
   std::array<int, 2> errorPipe{};
@@ -287,10 +287,20 @@ void JobShell::type(std::string_view bytes) {
 }
 
 void JobShell::shellWrites(std::string_view bytes) {
-  while (!bytes.empty()) {
+  // The test's view of the terminal is non-blocking: while the terminal is full, what waits for
+  // the user is read first, as a terminal shows it, to make room.
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  while (!bytes.empty() && Clock::now() < deadline) {
     const ssize_t written = ::write(slave_, bytes.data(), bytes.size());
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd readable{master_, POLLIN, 0};
+      ::poll(&readable, 1, static_cast<int>(lookAgain.count()));
+      readWaiting();
+    } else if (errno != EINTR) {
+      return;
+    }
   }
 }
 

@@ -113,7 +113,7 @@ class JobShell {
   SessionLeader leader_;
   std::string error_;
   int master_ = -1;
-  int slave_ = -1;  // the test's own view of the terminal, for its modes
+  int slave_ = -1;  // the test's own view of the terminal, for its modes; non-blocking
   int commands_ = -1;
   int replies_ = -1;
   int errors_ = -1;  // the read end of the pipe the program's standard error may go to
