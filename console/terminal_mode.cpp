@@ -45,10 +45,25 @@ bool ownsTerminal(int fd) {
   return foreground <= 0 || foreground == ::getpgrp();
 }
 
+/// Async-signal-safe: writes all of `bytes` to `fd` if it takes them without waiting; returns
+/// whether it did.
+bool writeWithoutWaiting(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
 /// Async-signal-safe: resets the colours and puts the terminal modes back. Nothing here waits:
-/// the reset is written without blocking and whatever a stalled terminal does not take is
-/// dropped, and TCSANOW does not wait for the output to drain. A failure has nowhere to be
-/// reported; the default action that follows ends or stops the program either way.
+/// the reset is written without blocking, and TCSANOW does not wait for the output to drain. A
+/// terminal that has stopped taking output has no room for the reset, and the shell's prompt
+/// would come up in the program's colours: what it holds of the screen and has not yet shown is
+/// then discarded (the screen is painted whole again after a continue, and matters no more after
+/// the end), which leaves room for the reset, written again from its start. A failure has nowhere
+/// to be reported; the default action that follows ends or stops the program either way.
 void restoreFromHandler() {
   // Once the shell has the terminal it is in the shell's modes, and not the program's to touch.
   if (!ownsTerminal(shared.input)) return;
@@ -57,12 +72,9 @@ void restoreFromHandler() {
   const int flags = ::fcntl(shared.output, F_GETFL);
   const bool madeNonBlocking = flags != -1 && (flags & O_NONBLOCK) == 0 &&
                                ::fcntl(shared.output, F_SETFL, flags | O_NONBLOCK) == 0;
-  std::string_view left = sequences::leaveScreen;
-  while (!left.empty()) {
-    const ssize_t written = ::write(shared.output, left.data(), left.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    left.remove_prefix(static_cast<std::size_t>(written));
+  if (!writeWithoutWaiting(shared.output, sequences::leaveScreen)) {
+    ::tcflush(shared.output, TCOFLUSH);
+    writeWithoutWaiting(shared.output, sequences::leaveScreen);
   }
   if (madeNonBlocking) ::fcntl(shared.output, F_SETFL, flags);
   ::tcsetattr(shared.input, TCSANOW, &shared.saved);

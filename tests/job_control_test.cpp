@@ -7,12 +7,17 @@
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "console/control_sequences.h"
+#include "console/test_sgr.h"
 #include "tests/expected_screens.h"
 #include "tests/job_shell.h"
 
@@ -45,6 +50,25 @@ std::optional<ReferenceModes> startedInFront() {
   }
   modes.raw = shell.modes();
   return modes;
+}
+
+/// Stops reading the terminal and has the program paint again, a resize at a time, until the
+/// terminal will take no more and the program is blocked in write.
+::testing::AssertionResult stallOutput(JobShell& shell) {
+  const Clock::time_point giveUp = Clock::now() + deadline;
+  bool large = false;
+  while (Clock::now() < giveUp) {
+    const long call = shell.blockedIn();
+    if (call == SYS_write && shell.outputFull()) return ::testing::AssertionSuccess();
+    if (call != -1 && call != SYS_write) {
+      // Waiting for a key: a new size has it paint everything again.
+      large = !large;
+      shell.resize(large ? 30 : 25, large ? 100 : 80);
+    }
+    std::this_thread::sleep_for(milliseconds(1));  // the interval of a condition wait
+  }
+  return ::testing::AssertionFailure()
+         << "the program never blocked writing (is /proc/<pid>/syscall readable?)";
 }
 
 class JobControlTest : public ::testing::Test {
@@ -110,24 +134,7 @@ class JobControlTest : public ::testing::Test {
     EXPECT_TRUE(sameModes(shell_.modes(), before_)) << "the modes were not put back";
   }
 
-  /// Stops reading the terminal and has the program paint again, a resize at a time, until the
-  /// terminal will take no more and the program is blocked in write.
-  ::testing::AssertionResult stallOutput() {
-    const Clock::time_point giveUp = Clock::now() + deadline;
-    bool large = false;
-    while (Clock::now() < giveUp) {
-      const long call = shell_.blockedIn();
-      if (call == SYS_write && shell_.outputFull()) return ::testing::AssertionSuccess();
-      if (call != -1 && call != SYS_write) {
-        // Waiting for a key: a new size has it paint everything again.
-        large = !large;
-        shell_.resize(large ? 30 : 25, large ? 100 : 80);
-      }
-      std::this_thread::sleep_for(milliseconds(1));  // the interval of a condition wait
-    }
-    return ::testing::AssertionFailure()
-           << "the program never blocked writing (is /proc/<pid>/syscall readable?)";
-  }
+  ::testing::AssertionResult stallOutput() { return vorlix::e2e::stallOutput(shell_); }
 
   JobShell shell_;
   termios before_{};
@@ -290,6 +297,47 @@ INSTANTIATE_TEST_SUITE_P(
                       StartingModes{"NoIcrnl", 0, ICRNL},
                       StartingModes{"IgncrInlcrNoIcrnl", IGNCR | INLCR, ICRNL}),
     [](const auto& test) { return test.param.name; });
+
+/// The colours a terminal is left with once it has been sent `bytes`: every SGR sequence in them
+/// applied in turn. A sequence cut short by the next ESC is no sequence, as on a VT terminal.
+SgrPen penAfter(std::string_view bytes) {
+  SgrPen pen;
+  for (std::size_t at = bytes.find('\x1b'); at != std::string_view::npos;
+       at = bytes.find('\x1b', at + 1)) {
+    const std::optional<ControlSequence> sequence = controlSequenceAt(bytes, at);
+    if (!sequence || sequence->final != 'm' || !sequence->intermediates.empty()) continue;
+    if (const std::optional<std::vector<int>> codes = numbersOf(sequence->parameters)) {
+      applySgr(*codes, pen);
+    }
+  }
+  return pen;
+}
+
+// Killed while the terminal takes no more output, the program has no room to send the reset of
+// its colours in, and the shell's prompt would come up in red; the reset must get through all
+// the same, every time. Each run has a terminal of its own; the fatal signals take turns.
+TEST(FatalSignalWhileTheOutputIsStuckTest, LeavesTheTerminalInItsOwnColoursEveryTime) {
+  constexpr int runs = 30;
+  constexpr std::array signals = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+  constexpr std::string_view prompt = "\r\n$ ";  // the shell's, after the program
+  for (int run = 1; run <= runs; ++run) {
+    const int signal = signals[static_cast<std::size_t>(run) % signals.size()];
+    SCOPED_TRACE(std::string("run ") + std::to_string(run) + " of " + std::to_string(runs) + ", " +
+                 ::sigabbrev_np(signal));
+    JobShell shell;
+    ASSERT_EQ(shell.error(), "");
+    ASSERT_TRUE(shell.start(true));
+    ASSERT_TRUE(shell.readUntil([&] { return shell.screen().rows() == menuScreen(); }, deadline));
+    ASSERT_TRUE(stallOutput(shell));
+    ASSERT_EQ(::kill(shell.pid(), signal), 0);
+    const std::optional<JobChange> change = shell.waitForChange(deadline);
+    ASSERT_EQ(change, (JobChange{JobChange::Kind::signalled, signal}))
+        << (change ? describe(*change) : "the program did not end");
+    shell.shellWrites(prompt);
+    ASSERT_TRUE(shell.readUntil([&] { return shell.output().ends_with(prompt); }, deadline));
+    ASSERT_EQ(penAfter(shell.output()), SgrPen{}) << "the colours were left set";
+  }
+}
 
 TEST_F(JobControlTest, AnArrowKeySplitOverASlowLinkIsStillOneKey) {
   ASSERT_NO_FATAL_FAILURE(startInFront());
