@@ -71,6 +71,24 @@ std::optional<ReferenceModes> startedInFront() {
          << "the program never blocked writing (is /proc/<pid>/syscall readable?)";
 }
 
+/// The colours a terminal is left with once it has been sent `bytes`: every SGR sequence in them
+/// applied in turn. A sequence cut short by the next ESC is no sequence, as on a VT terminal.
+SgrPen penAfter(std::string_view bytes) {
+  SgrPen pen;
+  for (std::size_t at = bytes.find('\x1b'); at != std::string_view::npos;
+       at = bytes.find('\x1b', at + 1)) {
+    const std::optional<ControlSequence> sequence = controlSequenceAt(bytes, at);
+    if (!sequence || sequence->final != 'm' || !sequence->intermediates.empty()) continue;
+    if (const std::optional<std::vector<int>> codes = numbersOf(sequence->parameters)) {
+      applySgr(*codes, pen);
+    }
+  }
+  return pen;
+}
+
+/// What the shell writes once the program has stopped or ended: its prompt on a fresh line.
+constexpr std::string_view shellPrompt = "\r\n$ ";
+
 class JobControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -218,6 +236,10 @@ TEST_F(JobControlTest, AStopWhileTheOutputIsStuckStopsAtOnceAndFgRepaints) {
   ASSERT_TRUE(stallOutput());
   ASSERT_EQ(::kill(shell_.pid(), SIGTSTP), 0);
   ASSERT_NO_FATAL_FAILURE(expectStoppedBy(SIGTSTP));
+  // The shell's prompt comes up in its own colours.
+  shell_.shellWrites(shellPrompt);
+  ASSERT_TRUE(shell_.readUntil([&] { return shell_.output().ends_with(shellPrompt); }, deadline));
+  EXPECT_EQ(penAfter(shell_.output()), SgrPen{}) << "the colours were left set at the stop";
 
   ASSERT_TRUE(shell_.foreground());
   ASSERT_TRUE(shows(menuScreen(), menuPromptRow, menuPromptColumn));
@@ -298,28 +320,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StartingModes{"IgncrInlcrNoIcrnl", IGNCR | INLCR, ICRNL}),
     [](const auto& test) { return test.param.name; });
 
-/// The colours a terminal is left with once it has been sent `bytes`: every SGR sequence in them
-/// applied in turn. A sequence cut short by the next ESC is no sequence, as on a VT terminal.
-SgrPen penAfter(std::string_view bytes) {
-  SgrPen pen;
-  for (std::size_t at = bytes.find('\x1b'); at != std::string_view::npos;
-       at = bytes.find('\x1b', at + 1)) {
-    const std::optional<ControlSequence> sequence = controlSequenceAt(bytes, at);
-    if (!sequence || sequence->final != 'm' || !sequence->intermediates.empty()) continue;
-    if (const std::optional<std::vector<int>> codes = numbersOf(sequence->parameters)) {
-      applySgr(*codes, pen);
-    }
-  }
-  return pen;
-}
-
 // Killed while the terminal takes no more output, the program has no room to send the reset of
 // its colours in, and the shell's prompt would come up in red; the reset must get through all
 // the same, every time. Each run has a terminal of its own; the fatal signals take turns.
 TEST(FatalSignalWhileTheOutputIsStuckTest, LeavesTheTerminalInItsOwnColoursEveryTime) {
   constexpr int runs = 30;
   constexpr std::array signals = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
-  constexpr std::string_view prompt = "\r\n$ ";  // the shell's, after the program
   for (int run = 1; run <= runs; ++run) {
     const int signal = signals[static_cast<std::size_t>(run) % signals.size()];
     SCOPED_TRACE(std::string("run ") + std::to_string(run) + " of " + std::to_string(runs) + ", " +
@@ -333,8 +339,8 @@ TEST(FatalSignalWhileTheOutputIsStuckTest, LeavesTheTerminalInItsOwnColoursEvery
     const std::optional<JobChange> change = shell.waitForChange(deadline);
     ASSERT_EQ(change, (JobChange{JobChange::Kind::signalled, signal}))
         << (change ? describe(*change) : "the program did not end");
-    shell.shellWrites(prompt);
-    ASSERT_TRUE(shell.readUntil([&] { return shell.output().ends_with(prompt); }, deadline));
+    shell.shellWrites(shellPrompt);
+    ASSERT_TRUE(shell.readUntil([&] { return shell.output().ends_with(shellPrompt); }, deadline));
     ASSERT_EQ(penAfter(shell.output()), SgrPen{}) << "the colours were left set";
   }
 }
