@@ -63,6 +63,24 @@ TEST_F(TerminalDeviceTest, AHangUpEndsTheInput) {
   terminal_.hangUp();
   EXPECT_EQ(device.readKey(screen_), std::nullopt);
   EXPECT_EQ(device.readKey(screen_), std::nullopt);
+  // The last screen has nowhere to go, and that is no error: the terminal has gone.
+  screen_.writeItem("last");
+  EXPECT_NO_THROW(device.pause(screen_, std::chrono::seconds(60)));
+  EXPECT_NO_THROW(device.finish(screen_));
+}
+
+TEST_F(TerminalDeviceTest, AWriteErrorThatIsNoHangUpIsFatalAndNamed) {
+  // The device writes to a descriptor that stops being the terminal once it is set up.
+  Descriptor output(::dup(terminal_.slave()));
+  TerminalDevice device(terminal_.slave(), output.get());
+  const Descriptor full(::open("/dev/full", O_WRONLY));
+  ASSERT_GE(::dup2(full.get(), output.get()), 0);
+  try {
+    device.readKey(screen_);
+    ADD_FAILURE() << "no error";
+  } catch (const FatalError& error) {
+    EXPECT_STREQ(error.what(), "cannot write output: No space left on device");
+  }
 }
 
 TEST_F(TerminalDeviceTest, AKeyEndsThePauseAndStaysToBeRead) {

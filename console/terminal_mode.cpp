@@ -35,7 +35,8 @@ constexpr std::array fatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
 constexpr std::array recordedSignals = {SIGCONT, SIGWINCH};
 
 [[noreturn]] void setUpFailed() {
-  throw FatalError(std::string("cannot set up the terminal: ") + std::strerror(errno));
+  const int cause = errno;
+  throw FatalError(std::string("cannot set up the terminal: ") + std::strerror(cause), cause);
 }
 
 /// Whether the terminal is the program's to change: it is in the foreground, or job control does

@@ -35,7 +35,8 @@ namespace vorlix {
 class TerminalMode {
  public:
   /// Enters raw mode on the terminal `input`; `output` is where a signal handler sends the
-  /// sequence that resets the colours. Throws FatalError if the terminal cannot be set up.
+  /// sequence that resets the colours. Throws FatalError, with the failed call's errno as its
+  /// cause, if the terminal cannot be set up.
   TerminalMode(int input, int output);
   ~TerminalMode();
   TerminalMode(const TerminalMode&) = delete;
@@ -45,7 +46,8 @@ class TerminalMode {
   bool takeResized();
   /// If the program was continued after a stop since the last call, enters raw mode again and
   /// returns true: what the terminal shows is then unknown and wants repainting. Continued in the
-  /// background, it stays stopped in here until brought to the foreground.
+  /// background, it stays stopped in here until brought to the foreground. Throws FatalError as
+  /// the constructor does.
   bool resumeIfContinued();
   /// Whether a continue has come that resumeIfContinued() has not yet acted on: what is being
   /// written then goes to a terminal whose contents are unknown, and may go out in the background.

@@ -71,6 +71,54 @@ std::optional<ReferenceModes> startedInFront() {
          << "the program never blocked writing (is /proc/<pid>/syscall readable?)";
 }
 
+// A hang-up (the terminal window closed) while SIGHUP is ignored, under `nohup` or a parent that
+// ignores it, is the end of the input, as Ctrl-D is: status 0 and not a word, although the
+// terminal can take neither the last paint nor the colour reset any more. A stopped job is sent
+// SIGCONT with the SIGHUP, and a program that leads its own session (`xterm -e`) hears SIGHUP
+// and SIGCONT from the kernel: continued, it finds the terminal gone.
+struct HangUp {
+  std::string name;
+  SessionLeader leader;
+  enum class Before { running, stoppedByCtrlZ, waitingInTheBackground } before;
+};
+
+void PrintTo(const HangUp& hangUp, std::ostream* out) { *out << hangUp.name; }
+
+class HangUpTest : public ::testing::TestWithParam<HangUp> {};
+
+TEST_P(HangUpTest, WithSighupIgnoredEndsWithStatus0AndNoMessage) {
+  using Before = HangUp::Before;
+  const Before before = GetParam().before;
+  JobShell shell(GetParam().leader);
+  ASSERT_EQ(shell.error(), "");
+  const JobOptions nohup{.ignored = {SIGHUP}, .errorsToPipe = true};
+  ASSERT_TRUE(shell.start(before != Before::waitingInTheBackground, nohup));
+  if (before == Before::waitingInTheBackground) {
+    const std::optional<JobChange> stop = shell.waitForChange(deadline);
+    ASSERT_EQ(stop, (JobChange{JobChange::Kind::stopped, SIGTTOU}));
+  } else {
+    ASSERT_TRUE(shell.readUntil([&] { return shell.screen().rows() == menuScreen(); }, deadline));
+  }
+  if (before == Before::stoppedByCtrlZ) {
+    shell.type("\x1a");
+    const std::optional<JobChange> stop = shell.waitForChange(deadline);
+    ASSERT_EQ(stop, (JobChange{JobChange::Kind::stopped, SIGTSTP}));
+  }
+  ASSERT_TRUE(shell.hangUp());
+  EXPECT_EQ(shell.waitForChange(deadline), (JobChange{JobChange::Kind::exited, 0}));
+  EXPECT_EQ(shell.errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HangUpTest,
+    ::testing::Values(
+        HangUp{"OfAJob", SessionLeader::shell, HangUp::Before::running},
+        HangUp{"OfAJobStoppedByCtrlZ", SessionLeader::shell, HangUp::Before::stoppedByCtrlZ},
+        HangUp{"OfAJobWaitingInTheBackground", SessionLeader::shell,
+               HangUp::Before::waitingInTheBackground},
+        HangUp{"OfTheSessionLeader", SessionLeader::program, HangUp::Before::running}),
+    [](const auto& test) { return test.param.name; });
+
 /// The colours a terminal is left with once it has been sent `bytes`: every SGR sequence in them
 /// applied in turn. A sequence cut short by the next ESC is no sequence, as on a VT terminal.
 SgrPen penAfter(std::string_view bytes) {

@@ -25,6 +25,7 @@ struct JobChange {
 };
 
 std::string describe(const JobChange& change);
+inline void PrintTo(const JobChange& change, std::ostream* out) { *out << describe(change); }
 
 /// How a job starts, beyond the foreground or the background.
 struct JobOptions {
