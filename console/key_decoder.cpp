@@ -58,7 +58,7 @@ void KeyDecoder::feed(unsigned char byte) {
       feedLinuxKey(byte);
       break;
     case State::mouseReport:
-      feedMouseReport();
+      feedMouseReport(byte);
       break;
   }
 }
@@ -175,10 +175,17 @@ void KeyDecoder::feedLinuxKey(unsigned char byte) {
   if (!isPrintable(byte)) feedGround(byte);
 }
 
-void KeyDecoder::feedMouseReport() {
-  // The button and position bytes are 32 and up as a rule, but any byte may stand there (0 for a
-  // position past column or row 223): each is consumed, none decoded.
-  if (--mouseBytesLeft_ == 0) state_ = State::ground;
+void KeyDecoder::feedMouseReport(unsigned char byte) {
+  // Each of the three bytes is 32 plus a button or a position, up to 255, or 0 for a position
+  // past the last one a byte can tell: a byte from 1 to 31 is none of them, and breaks the report
+  // off to be decoded afresh, as a control byte breaks off any sequence. A line end, in a pipe
+  // or typed, so ends a report cut short in the same way.
+  if (byte >= 0x01 && byte < 0x20) {
+    state_ = State::ground;
+    feedGround(byte);
+  } else if (--mouseBytesLeft_ == 0) {
+    state_ = State::ground;
+  }
 }
 
 void KeyDecoder::finishSequence(char introducer, unsigned char finalByte) {

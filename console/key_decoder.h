@@ -38,10 +38,11 @@ struct Key {
 /// and ESC O an SS3 sequence; both are consumed whole, and only the arrows Left and Right, Home,
 /// End, Insert and Delete (in their xterm, VT, keypad and rxvt forms) give keys. The Linux
 /// console's F1 to F5, ESC [ [ A to ESC [ [ E, are consumed whole and give nothing, and so is an
-/// X10 mouse report, ESC [ M and the three bytes of button and position after it, whatever they
-/// are: a terminal sends it for a click when an earlier program turned mouse reports on and left
-/// them so. ESC followed by any other byte is the Esc key, and that byte is decoded as its own
-/// key.
+/// X10 mouse report, ESC [ M and the three bytes of button and position after it: a terminal sends
+/// one for a click when an earlier program turned mouse reports on and left them so. ESC followed
+/// by any other byte is the Esc key, and that byte is decoded as its own key. In every sequence a
+/// control byte that cannot belong there (CR, say) drops what came before it and is decoded as
+/// its own key.
 ///
 /// A lone ESC is told from the start of a sequence by how long the next byte takes: a key's
 /// bytes come together, a person pressing Esc and then another key takes longer. Once ESC [ or
@@ -91,7 +92,7 @@ class KeyDecoder {
   void feedCsi(unsigned char byte);
   void feedSs3(unsigned char byte);
   void feedLinuxKey(unsigned char byte);
-  void feedMouseReport();
+  void feedMouseReport(unsigned char byte);
   /// Looks the finished sequence (introducer, held bytes, final byte) up and queues its key,
   /// if it is one the line editor uses.
   void finishSequence(char introducer, unsigned char finalByte);
