@@ -54,6 +54,16 @@ TEST(ConsoleTest, ARefusedLineIsAskedForAgain) {
   EXPECT_EQ(reading.cursorRow, 17);
 }
 
+// A sign pair before a choice is not the choice: "-+6" at the menu must not quit.
+TEST(ConsoleTest, TwoSignsBeforeANumberAreRefused) {
+  for (const std::string typed : {"-+6", "+-6", "--6", "++6"}) {
+    SCOPED_TRACE(typed);
+    const Reading reading = readAt13(typed + "\r3\r");
+    EXPECT_EQ(reading.value, 3.0F);
+    EXPECT_EQ(reading.rows, (Rows{" Choose. " + typed, "", "Redo from start", " Choose. 3"}));
+  }
+}
+
 TEST(ConsoleTest, OverflowIsSaidBeforeRedoFromStart) {
   const Reading reading = readAt13("1e39\r1\r");
   EXPECT_EQ(reading.value, 1.0F);

@@ -24,7 +24,8 @@ bool writeSome(int fd, std::string_view& bytes) {
     }
     if (errno == EINTR) return false;
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      throw FatalError(std::string("cannot write output: ") + std::strerror(errno));
+      const int cause = errno;
+      throw FatalError(std::string("cannot write output: ") + std::strerror(cause), cause);
     }
     // Whatever poll says, the next write tells whether the descriptor can take more.
     pollfd waiting{fd, POLLOUT, 0};

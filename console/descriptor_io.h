@@ -9,7 +9,8 @@ namespace vorlix {
 
 /// Writes all of `bytes` to the file descriptor `fd`, carrying on after partial writes and
 /// interruptions by signals, and waiting while a non-blocking descriptor is full. Any other
-/// failure throws FatalError("cannot write output: <reason>").
+/// failure throws FatalError("cannot write output: <reason>"), with the write's errno as its
+/// cause.
 void writeAll(int fd, std::string_view bytes);
 
 /// One write of as much of `bytes` as `fd` takes, removed from the front of `bytes`; waits first

@@ -57,6 +57,9 @@ void KeyDecoder::feed(unsigned char byte) {
     case State::linuxKey:
       feedLinuxKey(byte);
       break;
+    case State::mouseReport:
+      feedMouseReport(byte);
+      break;
   }
 }
 
@@ -76,6 +79,7 @@ std::optional<std::chrono::milliseconds> KeyDecoder::waitForMore() const {
     case State::csi:
     case State::ss3:
     case State::linuxKey:
+    case State::mouseReport:
       break;
   }
   return sequenceWait;
@@ -142,6 +146,10 @@ void KeyDecoder::feedCsi(unsigned char byte) {
     } else {
       overlong_ = true;  // Still consumed up to its final byte, then ignored.
     }
+  } else if (byte == 'M' && heldCount_ == 0) {
+    // ESC [ M with no parameters: an X10 mouse report, whose three bytes follow raw.
+    state_ = State::mouseReport;
+    mouseBytesLeft_ = mouseReportBytes;
   } else if (isCsiFinal(byte)) {
     state_ = State::ground;
     if (!overlong_) finishSequence('[', byte);
@@ -165,6 +173,19 @@ void KeyDecoder::feedLinuxKey(unsigned char byte) {
   // ESC [ [ and one letter: F1 to F5 on the Linux console, keys the line editor has no use for.
   state_ = State::ground;
   if (!isPrintable(byte)) feedGround(byte);
+}
+
+void KeyDecoder::feedMouseReport(unsigned char byte) {
+  // Each of the three bytes is 32 plus a button or a position, up to 255, or 0 for a position
+  // past the last one a byte can tell: a byte from 1 to 31 is none of them, and breaks the report
+  // off to be decoded afresh, as a control byte breaks off any sequence. A line end, in a pipe
+  // or typed, so ends a report cut short in the same way.
+  if (byte >= 0x01 && byte < 0x20) {
+    state_ = State::ground;
+    feedGround(byte);
+  } else if (--mouseBytesLeft_ == 0) {
+    state_ = State::ground;
+  }
 }
 
 void KeyDecoder::finishSequence(char introducer, unsigned char finalByte) {

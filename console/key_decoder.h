@@ -37,8 +37,12 @@ struct Key {
 /// controlD. Other control bytes and bytes from 0x80 up give nothing. ESC [ starts a CSI sequence
 /// and ESC O an SS3 sequence; both are consumed whole, and only the arrows Left and Right, Home,
 /// End, Insert and Delete (in their xterm, VT, keypad and rxvt forms) give keys. The Linux
-/// console's F1 to F5, ESC [ [ A to ESC [ [ E, are consumed whole and give nothing. ESC followed
-/// by any other byte is the Esc key, and that byte is decoded as its own key.
+/// console's F1 to F5, ESC [ [ A to ESC [ [ E, are consumed whole and give nothing, and so is an
+/// X10 mouse report, ESC [ M and the three bytes of button and position after it: a terminal sends
+/// one for a click when an earlier program turned mouse reports on and left them so. ESC followed
+/// by any other byte is the Esc key, and that byte is decoded as its own key. In every sequence a
+/// control byte that cannot belong there (CR, say) drops what came before it and is decoded as
+/// its own key.
 ///
 /// A lone ESC is told from the start of a sequence by how long the next byte takes: a key's
 /// bytes come together, a person pressing Esc and then another key takes longer. Once ESC [ or
@@ -70,8 +74,12 @@ class KeyDecoder {
   std::optional<Key> next();
 
  private:
-  // linuxKey: ESC [ [ has come, the Linux console's form of a function key.
-  enum class State { ground, escape, csi, ss3, linuxKey };
+  // linuxKey: ESC [ [ has come, the Linux console's form of a function key. mouseReport: ESC [ M
+  // has come, and mouseBytesLeft_ bytes of the report are still to be consumed.
+  enum class State { ground, escape, csi, ss3, linuxKey, mouseReport };
+
+  /// The bytes of an X10 mouse report after its ESC [ M: button, column and row.
+  static constexpr int mouseReportBytes = 3;
 
   /// Parameter and intermediate bytes held for one CSI sequence; every known key needs at most
   /// one, so a longer run can only be a sequence to ignore.
@@ -84,6 +92,7 @@ class KeyDecoder {
   void feedCsi(unsigned char byte);
   void feedSs3(unsigned char byte);
   void feedLinuxKey(unsigned char byte);
+  void feedMouseReport(unsigned char byte);
   /// Looks the finished sequence (introducer, held bytes, final byte) up and queues its key,
   /// if it is one the line editor uses.
   void finishSequence(char introducer, unsigned char finalByte);
@@ -92,6 +101,7 @@ class KeyDecoder {
   std::array<char, maxHeldBytes> held_{};
   std::size_t heldCount_ = 0;
   bool overlong_ = false;
+  int mouseBytesLeft_ = 0;
   std::deque<Key> keys_;
 };
 

@@ -170,6 +170,35 @@ TEST(KeyDecoder, TheLinuxConsolesFunctionKeysGiveNothing) {
   });
 }
 
+// Mouse reports left on by an earlier program come with every click; none of their bytes types
+// anything. An X10 report is ESC [ M and three bytes, each 32 plus a button or a position (so
+// DEL and bytes from 0x80 up among them), or 0 past the last position.
+TEST(KeyDecoder, MouseReportsGiveNothing) {
+  expectAll({
+      {"\x1b[M !!x", {character('x')}},                    // left button down at 1,1
+      {"\x1b[M#p8x", {character('x')}},                    // released at 80,24
+      {"\x1b[M`!!\x1b[Ma!!x", {character('x')}},           // the wheel, twice
+      {"\x1b[M \x7f\x7fx", {character('x')}},              // at 95,95
+      {"\x1b[M \xff\xffx", {character('x')}},              // at 223,223
+      {std::string("\x1b[M \0\0x", 7), {character('x')}},  // past column and row 223
+      {"\x1b[<0;12;5M\x1b[<0;12;5mx", {character('x')}},   // SGR reports
+      {"\x1b[32;12;5Mx", {character('x')}},                // an urxvt report
+      {"\x1b[I\x1b[Ox", {character('x')}},                 // focus in and out
+      {"\x1b[200~6\x1b[201~", {character('6')}},           // a pasted 6
+  });
+}
+
+// No report holds a byte from 1 to 31: one of those cuts it short, as it does any sequence, and
+// is a key of its own, so a line end typed or piped after a broken report is Enter either way.
+TEST(KeyDecoder, AMouseReportCutShortGivesNothingAndItsBreakingByteDecoded) {
+  expectAll({
+      {"\x1b[M\r", {enterKey}},
+      {"\x1b[M !\r", {enterKey}},
+      {"\x1b[M!\x1b[D", {leftKey}},
+      {"\x1b[M\x04", {controlDKey}},
+  });
+}
+
 TEST(KeyDecoder, EscFollowedByAnotherByteIsTwoKeys) {
   expectAll({
       {"\x1bx", {escapeKey, character('x')}},
@@ -243,6 +272,9 @@ TEST_F(KeyDecoderTest, ALoneEscWaitsBrieflyABegunSequenceLong) {
       {"\x1b[1;5", KeyDecoder::sequenceWait},
       {"\x1bO", KeyDecoder::sequenceWait},
       {"\x1b[[", KeyDecoder::sequenceWait},
+      {"\x1b[M", KeyDecoder::sequenceWait},
+      {"\x1b[M !", KeyDecoder::sequenceWait},
+      {"\x1b[M !!", std::nullopt},
       {"\x1b[D", std::nullopt},
       {"\x1bx", std::nullopt},
       {"\x1b\x1b", KeyDecoder::escapeWait},
@@ -260,7 +292,7 @@ TEST_F(KeyDecoderTest, ALoneEscWaitsBrieflyABegunSequenceLong) {
 }
 
 TEST_F(KeyDecoderTest, ExpireDropsAHalfReceivedSequence) {
-  for (std::string_view half : {"\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[["}) {
+  for (std::string_view half : {"\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b[M !"}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(half)));
     EXPECT_TRUE(feed(half).empty());
     EXPECT_TRUE(decoder_.awaitingMore());

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
+#include "console/descriptor_io.h"
 #include "console/errors.h"
 
 namespace vorlix {
@@ -52,6 +54,12 @@ bool LineReader::fill() {
     if (got == 0) {
       ended_ = true;
       return false;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A descriptor left non-blocking by whoever shares it: nothing has come yet, so wait for
+      // it as a blocking read would. What the wait says, the next read tells again.
+      waitForInput(fd_, std::chrono::milliseconds(-1));
+      continue;
     }
     if (errno != EINTR) throw FatalError(std::string("cannot read input: ") + std::strerror(errno));
   }

@@ -15,7 +15,8 @@ class LineReader {
   LineReader(int fd, std::size_t maxLength) : fd_(fd), maxLength_(maxLength) {}
 
   /// The next line, or nullopt once the input has ended. Blocks until a whole line or the end
-  /// has arrived. A read error throws FatalError("cannot read input: <reason>").
+  /// has arrived, on a non-blocking descriptor too. A read error throws
+  /// FatalError("cannot read input: <reason>").
   std::optional<std::string> next();
   /// Whether next() can return without waiting for more input.
   bool ready() const;

@@ -2,8 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -66,6 +72,43 @@ TEST(LineReaderTest, ReadyOnlyWhenALineOrTheEndIsThere) {
   EXPECT_EQ(reader.next(), std::nullopt);
   EXPECT_TRUE(reader.ready());
   EXPECT_TRUE(reader.inputWaitingOrEnded());
+}
+
+/// Whether thread `thread` of this process is blocked waiting in poll or ppoll.
+bool waitingInPoll(pid_t thread) {
+  std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  long call = -1;
+  return file >> call && (call == SYS_poll || call == SYS_ppoll);
+}
+
+// A pipe whose reading end someone else made non-blocking: read says EAGAIN until a line comes,
+// and the reader waits for it rather than taking that for an error.
+TEST(LineReaderTest, ANonBlockingInputIsWaitedFor) {
+  const TestDeadline deadline;
+  Pipe pipe(O_NONBLOCK);
+  LineReader reader(pipe.readEnd.get(), 255);
+  const pid_t reading = ::gettid();
+  std::atomic<bool> readerDone = false;
+  std::thread typist([&] {
+    // The line goes in only once the reader waits, so that its first read finds nothing.
+    while (!readerDone && !waitingInPoll(reading)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the interval of a wait
+    }
+    EXPECT_EQ(::write(pipe.writeEnd.get(), "6\n", 2), 2);
+    pipe.writeEnd.reset();
+  });
+  std::optional<std::string> line;
+  std::string error;
+  try {
+    line = reader.next();
+  } catch (const FatalError& fatal) {
+    error = fatal.what();
+  }
+  readerDone = true;
+  typist.join();
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(line, "6");
+  EXPECT_EQ(reader.next(), std::nullopt);
 }
 
 TEST(LineReaderTest, AReadErrorIsFatal) {

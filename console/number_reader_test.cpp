@@ -90,6 +90,22 @@ TEST(NumberReader, RefusesAnythingButOneNumber) {
   });
 }
 
+// One sign at most, before the digits and before the exponent's digits: every pair of signs is
+// refused, whichever sign comes first and with a blank between them or not, so "-+6" at the menu
+// is taken neither for 6 nor for -6.
+TEST(NumberReader, RefusesTwoSignsInEveryOrder) {
+  const struct {
+    std::string before, after;
+  } places[] = {{"", "6"}, {" ", " 6"}, {"", ".5"}, {"1e", "2"}, {"1 D ", " 2"}};
+  std::vector<Case> cases;
+  for (const std::string pair : {"--", "-+", "+-", "++", "- +", "+ -"}) {
+    for (const auto& place : places) {
+      cases.push_back({place.before + pair + place.after, NumberError::redoFromStart});
+    }
+  }
+  expectAll(cases);
+}
+
 TEST(NumberReader, RefusesNumbersBeyondTheFloatRange) {
   const Result overflow = NumberError::overflow;
   expectAll({

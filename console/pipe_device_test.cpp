@@ -96,6 +96,7 @@ TEST(PipeDeviceTest, EachLineIsTypedAsItsCharactersAndEnter) {
        "\x1b[A\x1b[15~\x1b[?1049h\x9b"
        "2J1\n",
        "2J1\n"},
+      {"an X10 mouse report gives nothing", "3\x1b[M !!4\n", "34\n"},
       {"Ctrl-D", "\x04\n", "<control-d>\n"},
       {"a lone ESC at the line end is Esc", "5\x1b\n", "5<escape>\n"},
       {"ESC before a byte that starts no sequence", "\x1bx\n", "<escape>x\n"},

@@ -1,5 +1,6 @@
 #include "console/terminal_device.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -17,13 +18,30 @@ namespace {
 
 constexpr std::chrono::milliseconds waitForever{-1};
 
+/// Whether the terminal `fd` is lost to the program for good: it has hung up (poll says POLLHUP),
+/// or another process group has it in front while the kernel answers this one with EIO rather
+/// than a stop, as it does a background group that no shell is left to bring to the front.
+bool lostForGood(int fd) {
+  pollfd state{fd, 0, 0};
+  if (::poll(&state, 1, 0) > 0 && (state.revents & POLLHUP) != 0) return true;
+  const pid_t foreground = ::tcgetpgrp(fd);
+  return foreground > 0 && foreground != ::getpgrp();
+}
+
 }  // namespace
 
-TerminalDevice::TerminalDevice(int input, int output)
-    : input_(input), output_(output), mode_(input, output), size_(querySize()) {}
+TerminalDevice::TerminalDevice(int input, int output) : input_(input), output_(output) {
+  try {
+    mode_.emplace(input, output);
+  } catch (const FatalError& error) {
+    if (!takeAsGone(error)) throw;
+    return;
+  }
+  size_ = querySize();
+}
 
 TerminalDevice::~TerminalDevice() {
-  if (finished_) return;
+  if (finished_ || gone_) return;
   // Leaving early, on an error: reset the colours so the shell's prompt does not come up red.
   // A failure to write this has nowhere left to be reported.
   try {
@@ -38,8 +56,9 @@ std::optional<Key> TerminalDevice::readKey(const VirtualScreen& screen) {
     if (std::optional<Key> key = decoder_.next()) return key;
     if (inputEnded_) return std::nullopt;
     paint(screen);
+    if (inputEnded_) continue;  // the terminal has gone
     const std::chrono::milliseconds wait = decoder_.waitForMore().value_or(waitForever);
-    switch (waitForInput(input_, wait, mode_.signalMask())) {
+    switch (waitForInput(input_, wait, mode_->signalMask())) {
       case WaitResult::ready:
         readInput();
         break;
@@ -57,35 +76,45 @@ void TerminalDevice::pause(const VirtualScreen& screen, std::chrono::millisecond
   if (!held_) held_ = decoder_.next();
   if (held_ || decoder_.awaitingMore() || inputEnded_) return;
   paint(screen);
+  if (inputEnded_) return;  // the terminal has gone
   waitForInputUntil(
       input_, std::chrono::steady_clock::now() + duration,
       [&] {
         paint(screen);
-        return true;
+        return !inputEnded_;
       },
-      mode_.signalMask());
+      mode_->signalMask());
 }
 
 void TerminalDevice::finish(const VirtualScreen& screen) {
-  for (;;) {
-    if (screen.isBlank()) {
-      // One clear in the terminal's own colours shows the blank screen; painting it first in the
-      // program's colours would only be cleared again. It too waits for the foreground.
-      mode_.resumeIfContinued();
-      if (send(sequences::leaveBlank)) break;
-    } else {
-      paint(screen);
-      if (send(sequences::leaveScreen)) break;
+  try {
+    while (!gone_) {
+      if (screen.isBlank()) {
+        // One clear in the terminal's own colours shows the blank screen; painting it first in
+        // the program's colours would only be cleared again. It too waits for the foreground.
+        mode_->resumeIfContinued();
+        if (send(sequences::leaveBlank)) break;
+      } else {
+        paint(screen);
+        if (!gone_ && send(sequences::leaveScreen)) break;
+      }
     }
+  } catch (const FatalError& error) {
+    if (!takeAsGone(error)) throw;
   }
   finished_ = true;
 }
 
 void TerminalDevice::paint(const VirtualScreen& screen) {
-  for (;;) {
-    if (mode_.resumeIfContinued()) renderer_.invalidate();
-    if (mode_.takeResized()) size_ = querySize();
-    if (send(renderer_.render(screen, size_))) return;
+  if (gone_) return;
+  try {
+    for (;;) {
+      if (mode_->resumeIfContinued()) renderer_.invalidate();
+      if (mode_->takeResized()) size_ = querySize();
+      if (send(renderer_.render(screen, size_))) return;
+    }
+  } catch (const FatalError& error) {
+    if (!takeAsGone(error)) throw;
   }
 }
 
@@ -95,7 +124,7 @@ bool TerminalDevice::send(std::string_view bytes) {
     // continued, that write ends early, and this look before every write keeps the rest of
     // the paint from going out over whatever the terminal shows now. Only a stop that lands
     // between the look and the write lets that one write out.
-    if (mode_.continuePending()) return false;
+    if (mode_->continuePending()) return false;
     writeSome(output_, bytes);
   }
   return true;
@@ -119,6 +148,14 @@ void TerminalDevice::readInput() {
   // front). Nothing more will be typed.
   inputEnded_ = true;
   decoder_.expire();
+}
+
+bool TerminalDevice::takeAsGone(const FatalError& error) {
+  if (error.cause() != EIO || !(lostForGood(input_) || lostForGood(output_))) return false;
+  gone_ = true;
+  inputEnded_ = true;
+  decoder_.expire();
+  return true;
 }
 
 TerminalSize TerminalDevice::querySize() const {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/console_device.h"
+#include "console/errors.h"
 #include "console/key_decoder.h"
 #include "console/terminal_mode.h"
 #include "console/terminal_renderer.h"
@@ -18,9 +19,18 @@ namespace vorlix {
 /// The end of the input is a hang-up of the terminal: read gives 0 once it has hung up, and EIO
 /// once the other side of a pseudo-terminal has closed (a terminal window shut). Any other
 /// failure to read is an error: FatalError("cannot read input: <reason>").
+///
+/// The terminal can go for good while the program runs, stops or waits for the foreground: it
+/// hangs up while SIGHUP is ignored (`nohup`), or it is left in the hands of another process
+/// group while the program's has no shell left to bring it back. Writing to it and setting it up
+/// then fail with EIO. That is no error but the end of the input, as a hang-up that a read sees
+/// is: nothing more is written or set, keys still decoded are handed out, then no more, and
+/// finish() has nothing to do. Any other failure to write or to set up the terminal stays an
+/// error, a FatalError.
 class TerminalDevice final : public ConsoleDevice {
  public:
-  /// Takes over the terminal on `input` and `output`; throws FatalError if it cannot.
+  /// Takes over the terminal on `input` and `output`; throws FatalError if it cannot, unless the
+  /// terminal has gone already (the input has then ended before it began).
   TerminalDevice(int input, int output);
   ~TerminalDevice() override;
 
@@ -41,16 +51,20 @@ class TerminalDevice final : public ConsoleDevice {
   bool send(std::string_view bytes);
   /// Reads the next byte the terminal has sent into the decoder; notes when the input has ended.
   void readInput();
+  /// Whether `error`, from writing to the terminal or setting it up, is the terminal having gone;
+  /// if so, notes that the input has ended and nothing more is to be written.
+  bool takeAsGone(const FatalError& error);
   TerminalSize querySize() const;
 
   int input_;
   int output_;
-  TerminalMode mode_;
+  std::optional<TerminalMode> mode_;  // empty only when the terminal had gone at the start
   TerminalSize size_;
   TerminalRenderer renderer_;
   KeyDecoder decoder_;
   std::optional<Key> held_;  // a key taken from the decoder by pause() and not yet read
   bool inputEnded_ = false;
+  bool gone_ = false;  // the terminal has gone: nothing more is written to it or set
   bool finished_ = false;
 };
 

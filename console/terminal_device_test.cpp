@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "console/errors.h"
@@ -59,6 +63,24 @@ TEST_F(TerminalDeviceTest, AHangUpEndsTheInput) {
   terminal_.hangUp();
   EXPECT_EQ(device.readKey(screen_), std::nullopt);
   EXPECT_EQ(device.readKey(screen_), std::nullopt);
+  // The last screen has nowhere to go, and that is no error: the terminal has gone.
+  screen_.writeItem("last");
+  EXPECT_NO_THROW(device.pause(screen_, std::chrono::seconds(60)));
+  EXPECT_NO_THROW(device.finish(screen_));
+}
+
+TEST_F(TerminalDeviceTest, AWriteErrorThatIsNoHangUpIsFatalAndNamed) {
+  // The device writes to a descriptor that stops being the terminal once it is set up.
+  Descriptor output(::dup(terminal_.slave()));
+  TerminalDevice device(terminal_.slave(), output.get());
+  const Descriptor full(::open("/dev/full", O_WRONLY));
+  ASSERT_GE(::dup2(full.get(), output.get()), 0);
+  try {
+    device.readKey(screen_);
+    ADD_FAILURE() << "no error";
+  } catch (const FatalError& error) {
+    EXPECT_STREQ(error.what(), "cannot write output: No space left on device");
+  }
 }
 
 TEST_F(TerminalDeviceTest, AKeyEndsThePauseAndStaysToBeRead) {
@@ -101,6 +123,63 @@ TEST_F(TerminalDeviceTest, AReadErrorIsFatalAndNamed) {
   } catch (const FatalError& error) {
     EXPECT_STREQ(error.what(), "cannot read input: Bad file descriptor");
   }
+}
+
+/// The system call that process `pid` is blocked in; -1 while it runs or stands stopped outside
+/// one.
+long blockedIn(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  long call = -1;
+  return file >> call ? call : -1;
+}
+
+// Ctrl-Z while a paint waits on a terminal that takes no output (its output stopped, as by
+// Ctrl-S on a terminal that keeps flow control): the write has sent nothing when the stop
+// interrupts it, and it fails with EINTR. Continued, the device paints again, all of it.
+TEST_F(TerminalDeviceTest, AStopThatInterruptsAWriteBeforeItsFirstByteIsNotAnError) {
+  Pipe ready;
+  Pipe go;
+  Pipe failure;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setpgid(0, 0);  // a group of its own, not orphaned, so that the stop stops it
+    std::string what;
+    try {
+      TerminalDevice device(terminal_.slave(), terminal_.slave());
+      VirtualScreen screen;
+      screen.writeItem("whole");
+      char byte = 0;
+      if (::write(ready.writeEnd.get(), "r", 1) != 1 || ::read(go.readEnd.get(), &byte, 1) != 1) {
+        ::_exit(2);
+      }
+      device.finish(screen);
+    } catch (const FatalError& error) {
+      what = error.what();
+    }
+    const ssize_t written = ::write(failure.writeEnd.get(), what.data(), what.size());
+    ::_exit(what.empty() && written == 0 ? 0 : 1);
+  }
+  failure.writeEnd.reset();
+  char byte = 0;
+  ASSERT_EQ(::read(ready.readEnd.get(), &byte, 1), 1) << "the device was not set up";
+  // The device has set the terminal up (which turns output on); now the output stops.
+  ASSERT_EQ(::tcflow(terminal_.slave(), TCOOFF), 0);
+  ASSERT_EQ(::write(go.writeEnd.get(), "g", 1), 1);
+  while (blockedIn(child) != SYS_write) {
+    std::this_thread::sleep_for(milliseconds(1));  // the interval of a condition wait
+  }
+  ASSERT_EQ(::kill(child, SIGTSTP), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the stop did not stop it";
+  ASSERT_EQ(::tcflow(terminal_.slave(), TCOON), 0);
+  ASSERT_EQ(::kill(child, SIGCONT), 0);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(contentsOf(failure.readEnd), "");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Nothing went out before the stop, not even the reset at the stop: all there is comes after.
+  EXPECT_EQ(terminal_.output(), std::string(firstPaint) + "whole\x1b[0m\r\n");
 }
 
 TEST_F(TerminalDeviceTest, PauseWaitsItsTime) {

@@ -35,20 +35,36 @@ constexpr std::array fatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
 constexpr std::array recordedSignals = {SIGCONT, SIGWINCH};
 
 [[noreturn]] void setUpFailed() {
-  throw FatalError(std::string("cannot set up the terminal: ") + std::strerror(errno));
+  const int cause = errno;
+  throw FatalError(std::string("cannot set up the terminal: ") + std::strerror(cause), cause);
 }
 
-/// Whether the terminal is the program's to change: it is in the foreground, or the terminal is
-/// not its controlling terminal, so that job control does not apply.
+/// Whether the terminal is the program's to change: it is in the foreground, or job control does
+/// not apply (the terminal is not its controlling terminal, or has no foreground job at all).
 bool ownsTerminal(int fd) {
   const pid_t foreground = ::tcgetpgrp(fd);
-  return foreground == -1 || foreground == ::getpgrp();
+  return foreground <= 0 || foreground == ::getpgrp();
+}
+
+/// Async-signal-safe: writes all of `bytes` to `fd` if it takes them without waiting; returns
+/// whether it did.
+bool writeWithoutWaiting(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
 }
 
 /// Async-signal-safe: resets the colours and puts the terminal modes back. Nothing here waits:
-/// the reset is written without blocking and whatever a stalled terminal does not take is
-/// dropped, and TCSANOW does not wait for the output to drain. A failure has nowhere to be
-/// reported; the default action that follows ends or stops the program either way.
+/// the reset is written without blocking, and TCSANOW does not wait for the output to drain. A
+/// terminal that has stopped taking output has no room for the reset, and the shell's prompt
+/// would come up in the program's colours: what it holds of the screen and has not yet shown is
+/// then discarded (the screen is painted whole again after a continue, and matters no more after
+/// the end), which leaves room for the reset, written again from its start. A failure has nowhere
+/// to be reported; the default action that follows ends or stops the program either way.
 void restoreFromHandler() {
   // Once the shell has the terminal it is in the shell's modes, and not the program's to touch.
   if (!ownsTerminal(shared.input)) return;
@@ -57,12 +73,9 @@ void restoreFromHandler() {
   const int flags = ::fcntl(shared.output, F_GETFL);
   const bool madeNonBlocking = flags != -1 && (flags & O_NONBLOCK) == 0 &&
                                ::fcntl(shared.output, F_SETFL, flags | O_NONBLOCK) == 0;
-  std::string_view left = sequences::leaveScreen;
-  while (!left.empty()) {
-    const ssize_t written = ::write(shared.output, left.data(), left.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    left.remove_prefix(static_cast<std::size_t>(written));
+  if (!writeWithoutWaiting(shared.output, sequences::leaveScreen)) {
+    ::tcflush(shared.output, TCOFLUSH);
+    writeWithoutWaiting(shared.output, sequences::leaveScreen);
   }
   if (madeNonBlocking) ::fcntl(shared.output, F_SETFL, flags);
   ::tcsetattr(shared.input, TCSANOW, &shared.saved);
@@ -110,14 +123,41 @@ void onStop(int signal) {
 void onContinue(int) { continued = 1; }
 void onResize(int) { resized = 1; }
 
-/// Returns once the program is in the foreground of the terminal `fd`. tcflow(TCOON) changes
-/// nothing (it restarts only output that tcflow itself stopped), but as a call that changes
-/// the terminal it has a background job stopped by SIGTTOU until a shell brings it to the
-/// foreground, where the call is made again. The modes are read after this, as the shell hands
-/// them over, not those its line editor had set while the program waited.
+/// Returns once the program is in the foreground of the terminal `fd`, or job control does not
+/// apply to it. tcflow(TCOON) changes nothing (it restarts only output that tcflow itself
+/// stopped), but as a call that changes the terminal it has a background job stopped by SIGTTOU
+/// until a shell brings it to the foreground, where the call is made again and succeeds.
+///
+/// A parent may have left SIGTTOU ignored or blocked, and then the terminal lets a background job
+/// change it unstopped: the program would set raw mode and paint over the job in front. For the
+/// time of the wait SIGTTOU takes its default action and is let through, so the program waits
+/// stopped as any other background job does (the shell says "Stopped (tty output)") until `fg`.
+/// Its disposition and the signal mask are put back afterwards.
 void waitForForeground(int fd) {
-  while (::tcflow(fd, TCOON) != 0) {
-    if (errno != EINTR) setUpFailed();
+  if (ownsTerminal(fd)) return;
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction oldAction {};
+  ::sigaction(SIGTTOU, &stop, &oldAction);
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigset_t oldMask;
+  ::sigprocmask(SIG_UNBLOCK, &ttou, &oldMask);
+  int failure = 0;
+  while (!ownsTerminal(fd)) {
+    if (::tcflow(fd, TCOON) != 0 && errno != EINTR) {
+      // EIO: a background group that no shell is left to bring to the front.
+      failure = errno;
+      break;
+    }
+  }
+  ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+  ::sigaction(SIGTTOU, &oldAction, nullptr);
+  if (failure != 0) {
+    errno = failure;
+    setUpFailed();
   }
 }
 
@@ -184,16 +224,24 @@ void TerminalMode::undo() {
 
 void TerminalMode::enterRawMode() {
   termios raw = shared.saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  // Every input translation off, as cfmakeraw has it, whatever the modes were before: with
+  // `stty igncr` or `inlcr` left on, Enter's CR would be dropped or become another byte.
+  tcflag_t translations = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | INPCK;
+#ifdef IUCLC
+  translations |= IUCLC;  // Linux's upper case to lower
+#endif
+  raw.c_iflag &= ~translations;
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);  // ISIG stays
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);  // ISIG stays
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  // TCSANOW, not TCSAFLUSH: keys typed ahead stay queued. In the background the terminal stops
-  // the program here with SIGTTOU until it is in the foreground; a handler that runs meanwhile
-  // interrupts the call, which is then made again.
-  while (::tcsetattr(input_, TCSANOW, &raw) != 0) {
+  // TCSANOW, not TCSAFLUSH: keys typed ahead stay queued. Continued in the background, the
+  // program waits stopped for the foreground first; a handler that runs meanwhile interrupts the
+  // call, which is then made again.
+  for (;;) {
+    waitForForeground(input_);
+    if (::tcsetattr(input_, TCSANOW, &raw) == 0) return;
     if (errno != EINTR) setUpFailed();
   }
 }

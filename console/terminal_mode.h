@@ -10,7 +10,8 @@ namespace vorlix {
 /// Raw mode on the terminal, and everything that puts the terminal back on every way out.
 ///
 /// While it lives, the terminal hands over each key as it is pressed, without echo or line
-/// editing, and output goes out unchanged; Ctrl-C, Ctrl-\ and Ctrl-Z still raise their signals.
+/// editing and without any input translation (CR stays CR, whatever `stty` had set), and output
+/// goes out unchanged; Ctrl-C, Ctrl-\ and Ctrl-Z still raise their signals.
 /// Each step of the setup records its undo, and the destructor runs them in reverse. SIGINT,
 /// SIGTERM, SIGHUP, SIGQUIT and the crash signals restore the terminal and then take their
 /// default action at once, so the exit status still tells the signal. Ctrl-Z restores the
@@ -20,7 +21,9 @@ namespace vorlix {
 /// Job control is never an error. Started in the background (`vorlix &`), the constructor waits,
 /// stopped by the terminal as any background job that changes it is, until a shell brings the
 /// program to the foreground; continued in the background (`bg`), resumeIfContinued() stops it
-/// the same way until `fg`. A set-up call that a signal interrupts is made again.
+/// the same way until `fg`. It does so even when the program was started with SIGTTOU ignored or
+/// blocked: it never changes a terminal whose foreground belongs to another process group. A
+/// set-up call that a signal interrupts is made again.
 ///
 /// SIGCONT and SIGWINCH are blocked while it lives except inside waits that pass signalMask() to
 /// ppoll, and for a moment each time the flags are read: whenever they land, they are seen by
@@ -32,7 +35,8 @@ namespace vorlix {
 class TerminalMode {
  public:
   /// Enters raw mode on the terminal `input`; `output` is where a signal handler sends the
-  /// sequence that resets the colours. Throws FatalError if the terminal cannot be set up.
+  /// sequence that resets the colours. Throws FatalError, with the failed call's errno as its
+  /// cause, if the terminal cannot be set up.
   TerminalMode(int input, int output);
   ~TerminalMode();
   TerminalMode(const TerminalMode&) = delete;
@@ -42,7 +46,8 @@ class TerminalMode {
   bool takeResized();
   /// If the program was continued after a stop since the last call, enters raw mode again and
   /// returns true: what the terminal shows is then unknown and wants repainting. Continued in the
-  /// background, it stays stopped in here until brought to the foreground.
+  /// background, it stays stopped in here until brought to the foreground. Throws FatalError as
+  /// the constructor does.
   bool resumeIfContinued();
   /// Whether a continue has come that resumeIfContinued() has not yet acted on: what is being
   /// written then goes to a terminal whose contents are unknown, and may go out in the background.

@@ -136,20 +136,32 @@ std::vector<std::time_t> changesOfOffsetIn2026() {
 
 TEST(TimeOfDayClockTest, ReadsAsLocaltimeAcrossEveryChangeOfOffset) {
   // POSIX forms, so no zone files are needed: whole-hour, half-hour and 45-minute offsets,
-  // changing by an hour or by half an hour, at local times on the hour and off it.
-  const char* const zones[] = {
-      "EST5EDT,M3.2.0,M11.1.0",
-      "VLX-05:30VLS-06:30,M3.5.0/2,M10.5.0/3",
-      "LHST-10:30LHDT-11,M10.1.0,M4.1.0",
-      "CHAST-12:45CHADT-13:45,M9.5.0/2:45,M4.1.0/3:45",
+  // changing by an hour or by half an hour, at local times on the hour and off it. Each zone's
+  // changes in 2026 fall at these minutes past the hour in UTC; those at a quarter past and a
+  // quarter to are the ones that a kept offset held for longer than 15 minutes would miss.
+  const struct {
+    const char* zone;
+    std::vector<int> minutesPastTheHourInUtc;
+  } zones[] = {
+      {"EST5EDT,M3.2.0,M11.1.0", {0, 0}},
+      {"VLX-05:30VLS-06:30,M3.5.0/2,M10.5.0/3", {30, 30}},
+      {"LHST-10:30LHDT-11,M10.1.0,M4.1.0", {0, 30}},
+      {"CHAST-12:45CHADT-13:45,M9.5.0/2:45,M4.1.0/3:45", {0, 0}},
+      // Eucla, Western Australia, 8:45 ahead of UTC: 17:15 UTC both ways.
+      {"ACWST-8:45ACWDT-9:45,M10.1.0,M4.1.0/3", {15, 15}},
+      // 3:45 behind UTC, changing at 2:00 local: 5:45 and 4:45 UTC.
+      {"VLW+3:45VLD+2:45,M3.2.0,M11.1.0", {45, 45}},
   };
   using std::chrono::milliseconds;
   using std::chrono::seconds;
-  for (const char* zone : zones) {
+  for (const auto& [zone, minutesPastTheHourInUtc] : zones) {
     SCOPED_TRACE(zone);
     const ScopedTimeZone scoped(zone);
     const std::vector<std::time_t> changes = changesOfOffsetIn2026();
     ASSERT_EQ(changes.size(), 2u);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      EXPECT_EQ(changes[i] % 3600 / 60, minutesPastTheHourInUtc[i]) << "change " << i + 1;
+    }
     for (const std::time_t change : changes) {
       const TimePoint at = std::chrono::system_clock::from_time_t(change);
       // One clock for a whole walk, so that it reads from its kept offset wherever it may; the

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/expected_screens.h"
@@ -199,6 +200,30 @@ TEST_P(PipeRecordTest, RecordScreenBetweenTwoMenus) {
 
 INSTANTIATE_TEST_SUITE_P(Choices, PipeRecordTest, ::testing::Values("1", "2"),
                          [](const auto& test) { return "Choice" + test.param; });
+
+// Without --seed the random source starts from the system's entropy, so two runs that read the
+// clock in the same hundredth of a second still show different records. Two sessions started
+// together mostly do; several pairs make it all but certain that one of them does.
+TEST(PipeUnseededTest, TwoSessionsStartedTogetherShowDifferentRecords) {
+  constexpr int pairs = 5;
+  for (int pair = 1; pair <= pairs; ++pair) {
+    SCOPED_TRACE("pair " + std::to_string(pair));
+    RunResult runs[2];
+    std::thread other([&] { runs[1] = runPiped("1\n\n6\n"); });
+    runs[0] = runPiped("1\n\n6\n");
+    other.join();
+    std::vector<Rows> records;
+    for (const RunResult& run : runs) {
+      ASSERT_FALSE(run.status.timedOut);
+      ASSERT_EQ(run.status.shellStatus(), 0) << run.err;
+      const std::vector<Rows> screens = splitScreens(run.out);
+      ASSERT_EQ(screens.size(), 4u) << run.out;
+      ASSERT_TRUE(isRecordScreen(screens[1])) << run.out;
+      records.push_back(screens[1]);
+    }
+    EXPECT_NE(records[0], records[1]) << "both sessions showed\n" << describe(records[0]);
+  }
+}
 
 // Whatever arrives on standard input, the output holds nothing but printable ASCII, line ends
 // and form feeds, and the run ends normally when the input does.
