@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Reads batches of the program back with Python's own csv and json parsers and checks every
-identity: exactly the count asked for, every field in its range, zip and area code from one
-city row, dates that exist, first names from the sex's own list, and both sexes when none is
-given.
+"""Reads batches of the program back with Python's own csv and json parsers, TSV as
+PostgreSQL's COPY text format and SQL with a small reader of its statements, and checks every
+identity: exactly the count asked for, the fields asked for in their order, every field in its
+range, zip and area code from one city row, dates that exist, first names from the sex's own
+list, both sexes when none is given, ids counting from 1 and e-mail addresses made of the
+names and the id. A seeded batch must hold the same identities in every format and every order
+of its fields.
 
     check_batch.py PROGRAM LOOKUP_LISTS_HEADER
 """
@@ -16,8 +19,15 @@ import subprocess
 import sys
 
 COUNT = 10_000
-FIELDS = ["first_name", "last_name", "sex", "street", "city", "state", "zip", "phone",
-          "birth_date", "card_number"]
+ALL_FIELDS = ["id", "first_name", "last_name", "sex", "email", "street", "city", "state", "zip",
+              "phone", "birth_date", "card_number"]
+DEFAULT_FIELDS = [field for field in ALL_FIELDS if field not in ("id", "email")]
+# Every field, in an order that has nothing to do with the table's, and the table's backwards.
+ODD_ORDER = ["zip", "email", "id", "last_name", "birth_date", "first_name", "sex",
+             "card_number", "phone", "street", "state", "city"]
+REVERSED = ALL_FIELDS[::-1]
+ROWS_PER_INSERT = 1000
+SEED = "12"
 
 
 def lists_from(header):
@@ -39,11 +49,22 @@ def lists_from(header):
     return lists
 
 
-def batch(program, *args):
-    result = subprocess.run([program, "-n", str(COUNT), *args], capture_output=True, check=True)
-    if result.stderr:
-        sys.exit(f"{args}: wrote to standard error: {result.stderr!r}")
+def batch(program, count, *args):
+    """Standard output of `program -n count args`, which must succeed and say nothing else."""
+    command = [program, "-n", str(count), *args]
+    result = subprocess.run(command, capture_output=True, timeout=120)
+    if result.returncode != 0 or result.stderr:
+        sys.exit(f"{' '.join(command[1:])}: exit status {result.returncode}, "
+                 f"standard error {result.stderr[:500]!r}")
     return result.stdout.decode("ascii")
+
+
+def fields_option(fields):
+    return "--fields=" + ",".join(fields)
+
+
+HOUSE = re.compile(r"(\d+) (.+)")
+PHONE = re.compile(r"(\(\d{3}\)) (\d+)-(\d+)")
 
 
 class Checker:
@@ -64,21 +85,32 @@ class Checker:
         if len(self.failures) < 20:
             self.failures.append(f"{where}: {message}")
 
-    def identity(self, where, record, sex=None):
-        if list(record.keys()) != FIELDS:
-            return self.fail(where, f"fields {list(record.keys())}")
-        if any(not isinstance(value, str) for value in record.values()):
-            return self.fail(where, "a value that is not a string")
+    def identity(self, where, record, fields, number, sex=None):
+        """Identity `number` (from 1) of a batch of `fields`, which hold the default ones."""
+        if list(record.keys()) != fields:
+            return self.fail(where, f"fields {list(record.keys())}, not {fields}")
+        kinds = [int if field == "id" else str for field in fields]
+        if [type(value) for value in record.values()] != kinds:
+            field, value, kind = next((field, value, kind) for (field, value), kind in
+                                      zip(record.items(), kinds) if type(value) is not kind)
+            return self.fail(where, f"{field} {value!r} is not a "
+                                    f"{'number' if kind is int else 'string'}")
+        if "id" in record and record["id"] != number:
+            self.fail(where, f"id {record['id']} is not the identity's number")
         if record["sex"] not in ("male", "female") or (sex and record["sex"] != sex):
             self.fail(where, f"sex {record['sex']!r}")
         elif record["first_name"] not in self.firsts[record["sex"]]:
             self.fail(where, f"first name {record['first_name']!r} is not {record['sex']}")
         if record["last_name"] not in self.surnames:
             self.fail(where, f"surname {record['last_name']!r}")
-        house = re.fullmatch(r"(\d+) (.+)", record["street"])
+        # The identity's number in the address is what makes it unique in the batch.
+        address = f"{record['first_name']}.{record['last_name']}.{number}@example.com".lower()
+        if "email" in record and record["email"] != address:
+            self.fail(where, f"email {record['email']!r}, not {address!r}")
+        house = HOUSE.fullmatch(record["street"])
         if not house or not 100 <= int(house.group(1)) <= 3099 or house.group(2) not in self.streets:
             self.fail(where, f"street {record['street']!r}")
-        phone = re.fullmatch(r"(\(\d{3}\)) (\d+)-(\d+)", record["phone"])
+        phone = PHONE.fullmatch(record["phone"])
         if not phone or not 99 <= int(phone.group(2)) <= 999 or \
                 not 999 <= int(phone.group(3)) <= 9999:
             self.fail(where, f"phone {record['phone']!r}")
@@ -94,27 +126,194 @@ class Checker:
         if record["card_number"] not in self.cards:
             self.fail(where, f"card number {record['card_number']!r}")
 
-    def records(self, name, records, sex=None):
+    def records(self, name, records, fields=DEFAULT_FIELDS, sex=None):
         if len(records) != COUNT:
             self.fail(name, f"{len(records)} identities, not {COUNT}")
         for number, record in enumerate(records, 1):
-            self.identity(f"{name} identity {number}", record, sex)
+            self.identity(f"{name} identity {number}", record, fields, number, sex)
         sexes = {record.get("sex") for record in records}
         if sex is None and sexes != {"male", "female"}:
             self.fail(name, f"sexes {sexes}: an unsexed batch has both")
 
+    def same(self, name, records, expected):
+        """The decoded identities of one batch are those of another, field by field."""
+        if len(records) != len(expected):
+            return self.fail(name, f"{len(records)} identities, not {len(expected)}")
+        for number, (record, wanted) in enumerate(zip(records, expected), 1):
+            if record != wanted:
+                return self.fail(f"{name} identity {number}", differences(record, wanted))
 
-def read_csv(text):
+
+ID = re.compile(r"[1-9][0-9]*")
+
+
+def differences(record, wanted):
+    """What a record holds that another does not, field by field."""
+    fields = list(wanted) + [field for field in record if field not in wanted]
+    return ", ".join(f"{field} {record.get(field)!r}, not {wanted.get(field)!r}"
+                     for field in fields if record.get(field) != wanted.get(field))
+
+
+def typed(fields, values):
+    """A record of text values as `fields` name them, the id as a number when it is one."""
+    record = dict(zip(fields, values))
+    if ID.fullmatch(record.get("id", "")):
+        record["id"] = int(record["id"])
+    return record
+
+
+def records_of(fields, rows):
+    """The records of rows of text values, each of which must have a value for every field."""
+    for number, row in enumerate(rows, 1):
+        if len(row) != len(fields):
+            raise ValueError(f"identity {number}: {len(row)} values, not {len(fields)}: {row}")
+    return [typed(fields, row) for row in rows]
+
+
+def read_csv(text, fields=DEFAULT_FIELDS, header=True):
     if not text.endswith("\n") or "\r" in text:
         raise ValueError("lines end in \\n alone")
-    rows = list(csv.reader(io.StringIO(text, newline="")))
-    if rows[0] != FIELDS:
-        raise ValueError(f"header {rows[0]}")
-    return [dict(zip(FIELDS, row)) if len(row) == len(FIELDS) else {} for row in rows[1:]]
+    rows = list(csv.reader(io.StringIO(text, newline=""), strict=True))
+    if header:
+        if not rows or rows[0] != fields:
+            raise ValueError(f"header {rows[:1]}, not {fields}")
+        rows = rows[1:]
+    return records_of(fields, rows)
 
 
-def read_json(text):
-    return [json.loads(line) for line in text.split("\n")[:-1]]
+# COPY's text format: a backslash and a letter for a control character, a backslash and up to
+# three octal digits or x and up to two hex digits for a byte, \N for a null (which no field
+# is) and a backslash and any other character for that character.
+COPY_ESCAPE = re.compile(r"\\(?:([0-7]{1,3})|x([0-9a-fA-F]{1,2})|(.))", re.S)
+COPY_LETTERS = {"b": "\b", "f": "\f", "n": "\n", "r": "\r", "t": "\t", "v": "\v"}
+
+
+def copy_unescape(value):
+    if "\\" not in value:
+        return value
+    if value == "\\N":
+        raise ValueError("a null, \\N")
+    if re.search(r"(?<!\\)(?:\\\\)*\\$", value):
+        raise ValueError(f"{value!r} ends in a lone backslash")
+
+    def one(match):
+        octal, hexadecimal, other = match.groups()
+        if octal or hexadecimal:
+            return chr(int(octal, 8) if octal else int(hexadecimal, 16))
+        return COPY_LETTERS.get(other, other)
+
+    return COPY_ESCAPE.sub(one, value)
+
+
+def read_tsv(text, fields=DEFAULT_FIELDS, header=True):
+    if not text.endswith("\n") or "\r" in text:
+        raise ValueError("lines end in \\n alone")
+    rows = csv.reader(io.StringIO(text, newline=""), delimiter="\t", quoting=csv.QUOTE_NONE,
+                      strict=True)
+    rows = [[copy_unescape(value) for value in row] for row in rows]
+    if header:
+        if not rows or rows[0] != fields:
+            raise ValueError(f"header {rows[:1]}, not {fields}")
+        rows = rows[1:]
+    return records_of(fields, rows)
+
+
+def once(pairs):
+    """A JSON object that names no key twice."""
+    keys = [key for key, _ in pairs]
+    if len(set(keys)) != len(keys):
+        raise ValueError(f"a key twice in {keys}")
+    return dict(pairs)
+
+
+def read_json(text, fields=None, header=None):
+    if not text.endswith("\n"):
+        raise ValueError("the last line does not end in \\n")
+    return [json.loads(line, object_pairs_hook=once) for line in text.split("\n")[:-1]]
+
+
+# A value of an SQL batch: a string literal with '' for a quote, or an integer.
+SQL_VALUE = r"\s*(?:'((?:[^']|'')*)'|([0-9]+))"
+
+
+class SqlReader:
+    """The statements an SQL batch must hold and nothing else: BEGIN; a CREATE TABLE IF NOT
+    EXISTS when it has a header; multi-row INSERTs; COMMIT. Keywords in any case, blanks and
+    line breaks anywhere between tokens."""
+
+    def __init__(self, text):
+        self.text = text
+        self.at = 0
+
+    def take(self, pattern, what):
+        """The groups of `pattern` matched where reading stands, after any blanks."""
+        match = re.compile(r"\s*(?:" + pattern + ")", re.I).match(self.text, self.at)
+        if not match:
+            raise ValueError(f"{self.text[self.at:self.at + 60]!r} where {what} should be")
+        self.at = match.end()
+        return match.groups()
+
+    def rows(self, fields):
+        """The rows after VALUES, up to the semicolon that ends them."""
+        row = re.compile(r"\s*\(" + ",".join([SQL_VALUE] * len(fields)) + r"\s*\)\s*([,;])")
+        records = []
+        while True:
+            match = row.match(self.text, self.at)
+            if not match:
+                raise ValueError(f"{self.text[self.at:self.at + 60]!r} where row "
+                                 f"{len(records) + 1} of an INSERT should be")
+            self.at = match.end()
+            values = match.groups()
+            records.append({field: int(values[2 * at + 1]) if values[2 * at] is None
+                            else values[2 * at].replace("''", "'")
+                            for at, field in enumerate(fields)})
+            if values[-1] == ";":
+                return records
+
+    def batch(self, fields, table, header):
+        """The records of the batch, and the number of rows of each INSERT."""
+        self.take(r"BEGIN\s*;", "BEGIN;")
+        if header:
+            name, columns = self.take(r"CREATE\s+TABLE\s+IF\s+NOT\s+EXISTS\s+(\w+)\s*"
+                                      r"\(([^()]*)\)\s*;", "CREATE TABLE IF NOT EXISTS")
+            columns = [column.split()[0] if column.split() else "" for column in
+                       columns.split(",")]
+            if name != table or columns != fields:
+                raise ValueError(f"CREATE TABLE {name} of {columns}, not {table} of {fields}")
+        records, inserts = [], []
+        while not re.match(r"\s*COMMIT\b", self.text[self.at:self.at + 20], re.I):
+            name, columns = self.take(r"INSERT\s+INTO\s+(\w+)\s*\(([^()]*)\)\s*VALUES",
+                                      "INSERT INTO")
+            columns = [column.strip() for column in columns.split(",")]
+            if name != table or columns != fields:
+                raise ValueError(f"INSERT INTO {name} ({columns}), not {table} ({fields})")
+            inserts.append(len(records))
+            records += self.rows(fields)
+            inserts[-1] = len(records) - inserts[-1]
+        self.take(r"COMMIT\s*;\s*$", "COMMIT; and the end")
+        return records, inserts
+
+
+def read_sql(text, fields=DEFAULT_FIELDS, header=True, table="identities"):
+    if not text.endswith("\n"):
+        raise ValueError("the last line does not end in \\n")
+    records, inserts = SqlReader(text).batch(fields, table, header)
+    full, rest = divmod(len(records), ROWS_PER_INSERT)
+    if inserts != [ROWS_PER_INSERT] * full + ([rest] if rest else []):
+        raise ValueError(f"INSERTs of {inserts} rows, not {ROWS_PER_INSERT} in each but the last")
+    return records
+
+
+READERS = {"csv": read_csv, "tsv": read_tsv, "json": read_json, "sql": read_sql}
+
+
+def decoded(checker, name, text, fields=DEFAULT_FIELDS, form="csv", **options):
+    """The records of a batch in `form`, or None and a failure when it cannot be read."""
+    try:
+        return READERS[form](text, fields, **options)
+    except ValueError as error:
+        checker.fail(name, f"cannot be read: {error}")
+        return None
 
 
 def read_text(text):
@@ -130,26 +329,80 @@ def read_text(text):
     return records
 
 
-def main():
-    program, header = sys.argv[1:3]
-    checker = Checker(lists_from(header))
-    checker.records("csv", read_csv(batch(program, "-F", "csv")))
-    checker.records("json", read_json(batch(program, "--format=json")))
-    checker.records("csv --male", read_csv(batch(program, "-F", "csv", "--male")), "male")
-    checker.records("json --female", read_json(batch(program, "-F", "json", "-f")), "female")
-    checker.records("csv --seed", read_csv(batch(program, "-F", "csv", "--seed", "12")))
-    boxes = read_text(batch(program, "--seed", "12"))
+def check_unseeded(program, checker):
+    """Batches from the system's entropy, the default fields, with and without a sex."""
+    for name, args, form, sex in [("csv", ["-F", "csv"], "csv", None),
+                                  ("json", ["--format=json"], "json", None),
+                                  ("csv --male", ["-F", "csv", "--male"], "csv", "male"),
+                                  ("json --female", ["-F", "json", "-f"], "json", "female")]:
+        records = decoded(checker, name, batch(program, COUNT, *args), form=form)
+        if records is not None:
+            checker.records(name, records, sex=sex)
+
+
+def check_seeded(program, checker):
+    """The same seed gives the same identities in every format, every order of the fields and
+    in the text boxes; every field of each checked."""
+    everything = None
+    for order_name, fields in [("odd order", ODD_ORDER), ("reversed", REVERSED)]:
+        for form in READERS:
+            name = f"{form} --fields in {order_name} --seed {SEED}"
+            text = batch(program, COUNT, "-F", form, fields_option(fields), "--seed", SEED)
+            records = decoded(checker, name, text, fields, form)
+            if records is not None:
+                checker.records(name, records, fields)
+                everything = everything or records
+                checker.same(name, records, everything)
+    if everything is None:
+        return
+    # Without the header line, the same rows.
+    for form in ["csv", "tsv"]:
+        name = f"{form} --no-header --fields in odd order --seed {SEED}"
+        text = batch(program, COUNT, "-F", form, "--no-header", fields_option(ODD_ORDER),
+                     "--seed", SEED)
+        records = decoded(checker, name, text, ODD_ORDER, form, header=False)
+        if records is not None:
+            checker.same(name, records, everything)
+    # The default fields are those of every field, and the text boxes show the same people.
+    seeded = decoded(checker, "csv --seed", batch(program, COUNT, "-F", "csv", "--seed", SEED))
+    if seeded is None:
+        return
+    checker.records("csv --seed", seeded)
+    checker.same("csv --seed", seeded,
+                 [{field: record[field] for field in DEFAULT_FIELDS} for record in everything])
+    boxes = read_text(batch(program, COUNT, "--seed", SEED))
     if len(boxes) != COUNT:
         checker.fail("text", f"{len(boxes)} identities, not {COUNT}")
-    # The text batch shows the same identities as the CSV batch of the same seed.
-    seeded = read_csv(batch(program, "-F", "csv", "--seed", "12"))
     for number, (rows, record) in enumerate(zip(boxes, seeded), 1):
         name = f" | {record['first_name']} {record['last_name']}"
         if not rows[2].startswith(name) or record["city"] not in rows[4]:
             checker.fail(f"text identity {number}", f"{rows[2:5]} is not {record}")
+
+
+def check_sql_statements(program, checker):
+    """SQL batches around the size of one INSERT, with and without a header and a --table:
+    every row in, in its order, each INSERT as full as it can be."""
+    for count, header, table in [(1, True, None), (999, False, None), (1000, True, "people"),
+                                 (1001, True, None), (2001, False, "_2")]:
+        args = ([] if header else ["--no-header"]) + ([f"--table={table}"] if table else [])
+        name = f"sql -n {count} {' '.join(args)}"
+        text = batch(program, count, "-F", "sql", "--fields=id,zip", "--seed", SEED, *args)
+        records = decoded(checker, name, text, ["id", "zip"], "sql", header=header,
+                          table=table or "identities")
+        ids = [record["id"] for record in records or []]
+        if records is not None and ids != list(range(1, count + 1)):
+            checker.fail(name, f"ids {ids[:5]}... ({len(ids)}), not 1 to {count}")
+
+
+def main():
+    program, header = sys.argv[1:3]
+    checker = Checker(lists_from(header))
+    check_unseeded(program, checker)
+    check_seeded(program, checker)
+    check_sql_statements(program, checker)
     if checker.failures:
         sys.exit("\n".join(checker.failures))
-    print(f"every batch of {COUNT} read back whole")
+    print(f"every batch of {COUNT} read back whole, the same identities in every format")
 
 
 if __name__ == "__main__":
