@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #include "console/put_bytes.h"
@@ -11,14 +12,13 @@
 namespace vorlix {
 namespace {
 
-// How each format writes a value that holds bytes its syntax gives a meaning to. A rule offers
-// special(byte), true for the bytes that need it, and escape(to, raw), which writes `raw`
-// escaped at `to` and returns the end.
+// How each format writes a value that holds bytes its syntax gives a meaning to. A rule names
+// those bytes, in `bytes` and, where every control byte (below 0x20) is one of them, in
+// `controls`; and escape(to, raw) writes `raw` escaped at `to` and returns the end.
 
 struct CsvRule {
-  static constexpr int special(char c) {
-    return (c == ',') + (c == '"') + (c == '\n') + (c == '\r');
-  }
+  static constexpr std::string_view bytes = ",\"\n\r";
+  static constexpr bool controls = false;
   static char* escape(char* to, std::string_view raw) {
     *to++ = '"';
     for (const char c : raw) {
@@ -31,12 +31,11 @@ struct CsvRule {
 };
 
 struct TsvRule {
-  static constexpr int special(char c) {
-    return (c == '\\') + (c == '\t') + (c == '\n') + (c == '\r');
-  }
+  static constexpr std::string_view bytes = "\\\t\n\r";
+  static constexpr bool controls = false;
   static char* escape(char* to, std::string_view raw) {
     for (const char c : raw) {
-      if (!special(c)) {
+      if (bytes.find(c) == std::string_view::npos) {
         *to++ = c;
         continue;
       }
@@ -49,17 +48,16 @@ struct TsvRule {
 
 // Inside the quotes of a JSON string.
 struct JsonRule {
-  static constexpr int special(char c) {
-    return (c == '"') + (c == '\\') + (static_cast<unsigned char>(c) < 0x20);
-  }
+  static constexpr std::string_view bytes = "\"\\";
+  static constexpr bool controls = true;
   static char* escape(char* to, std::string_view raw) {
     constexpr std::string_view hex = "0123456789abcdef";
     for (const char c : raw) {
       const auto byte = static_cast<unsigned char>(c);
-      if (!special(c)) {
-        *to++ = c;
-      } else if (c == '"' || c == '\\') {
+      if (c == '"' || c == '\\') {
         *to++ = '\\';
+        *to++ = c;
+      } else if (byte >= 0x20) {
         *to++ = c;
       } else if (c == '\n') {
         to = put(to, "\\n");
@@ -79,7 +77,8 @@ struct JsonRule {
 
 // Inside the quotes of an SQL string literal.
 struct SqlRule {
-  static constexpr int special(char c) { return c == '\''; }
+  static constexpr std::string_view bytes = "'";
+  static constexpr bool controls = false;
   static char* escape(char* to, std::string_view raw) {
     for (const char c : raw) {
       if (c == '\'') *to++ = '\'';
@@ -89,19 +88,80 @@ struct SqlRule {
   }
 };
 
+/// Whether `Rule` gives `c` a meaning.
+template <typename Rule>
+constexpr bool isSpecial(char c) {
+  return Rule::bytes.find(c) != std::string_view::npos ||
+         (Rule::controls && static_cast<unsigned char>(c) < 0x20);
+}
+
+/// How many bytes of `text` `Rule` gives a meaning to.
+template <typename Rule>
+std::size_t specialsIn(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), isSpecial<Rule>));
+}
+
+// A row is counted eight bytes at a time, each byte tested by bit arithmetic on the word: the
+// same bytes as isSpecial, all eight at once.
+namespace word {
+
+constexpr std::uint64_t ones = 0x0101010101010101;
+constexpr std::uint64_t highBits = 0x8080808080808080;
+
+/// The high bit of each byte of `w` that is 0, and no other bit. Exact: no carry crosses from
+/// one byte into the next.
+constexpr std::uint64_t zeroBytes(std::uint64_t w) {
+  constexpr std::uint64_t low7 = ~highBits;
+  return ~(((w & low7) + low7) | w) & highBits;
+}
+
+/// The high bit of each byte of `w` that `Rule` gives a meaning to.
+template <typename Rule>
+constexpr std::uint64_t specialBytes(std::uint64_t w) {
+  std::uint64_t found = 0;
+  for (const char c : Rule::bytes) found |= zeroBytes(w ^ (ones * static_cast<unsigned char>(c)));
+  if (Rule::controls) found |= zeroBytes(w & (ones * 0xe0));
+  return found;
+}
+
+/// How many bytes have their high bit in `bits`, which holds no other bits.
+constexpr std::size_t countOf(std::uint64_t bits) { return ((bits >> 7) * ones) >> 56; }
+
+// The word test agrees with isSpecial for every byte, in every place of the word.
+template <typename Rule>
+constexpr bool agrees() {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (int place = 0; place < 8; ++place) {
+      const std::uint64_t w = (ones * 'a') ^ ((ones * 'a' ^ ones * static_cast<unsigned>(byte)) &
+                                              (std::uint64_t{0xff} << (8 * place)));
+      const std::size_t expected = isSpecial<Rule>(static_cast<char>(byte)) ? 1 : 0;
+      if (countOf(specialBytes<Rule>(w)) != expected) return false;
+    }
+  }
+  return true;
+}
+static_assert(agrees<CsvRule>() && agrees<TsvRule>() && agrees<JsonRule>() && agrees<SqlRule>());
+
+}  // namespace word
+
+/// specialsIn for the row at `row` to `end`, followed by room for a word: the bytes after the row
+/// up to the end of its last word are set to a blank first, which no format gives a meaning to.
+template <typename Rule>
+std::size_t specialsInRow(char* row, char* end) {
+  std::memset(end, ' ', sizeof(std::uint64_t));
+  std::size_t count = 0;
+  for (const char* at = row; at < end; at += sizeof(std::uint64_t)) {
+    std::uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    count += word::countOf(word::specialBytes<Rule>(w));
+  }
+  return count;
+}
+
 // The escaped value is at most this many times as long as the value.
 constexpr std::size_t escapedGrowth = 6;
 static_assert(fields.size() * (maxIdentifierBytes + 8 + escapedGrowth * maxValueSize) <=
               maxRecordSize);
-
-/// How many bytes of `text` `Rule` gives a meaning to. A plain loop of comparisons, which the
-/// compiler does many bytes at a time.
-template <typename Rule>
-std::size_t specialsIn(std::string_view text) {
-  std::uint32_t count = 0;
-  for (const char c : text) count += static_cast<std::uint32_t>(Rule::special(c));
-  return count;
-}
 
 /// Writes the value of `field` at `to`, escaped as `Rule` has it where it holds bytes that need
 /// it; returns its end.
@@ -270,8 +330,7 @@ char* RecordWriter::writeRow(char* to, const PersonalRecord& record) const {
     to = selected[at].write(to, record);
   }
   to = put(to, lineEnd_);
-  if (specialsIn<Rule>(std::string_view(row, static_cast<std::size_t>(to - row))) ==
-      framingSpecials_) {
+  if (specialsInRow<Rule>(row, to) == framingSpecials_) {
     return to;
   }
   to = row;

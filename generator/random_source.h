@@ -60,18 +60,6 @@ class RandomSource {
   /// sequence, the same on every run.
   explicit RandomSource(std::uint64_t seed);
 
-  /// The source of identity `ordinal` of `seed`, which depends on the two alone, so that any
-  /// identity of a seed is made on its own, as cheaply for the 10^18th as for the first. Its
-  /// start is the splitmix64 expansion of one word: the `ordinal`-th output of a splitmix64
-  /// stream whose start is the seed mixed, mix64(mix64(seed) + ordinal * goldenGamma). For one
-  /// seed, different ordinals give different words (the golden gamma is odd, so ordinal *
-  /// goldenGamma differs for every ordinal modulo 2^64, and mix64 is a bijection), and so
-  /// different starts; the mixes leave nearby ordinals and seeds unrelated.
-  static RandomSource forIdentity(std::uint64_t seed, std::uint64_t ordinal) {
-    using namespace random_source_detail;
-    return RandomSource(expandSeed(mix64(mix64(seed) + ordinal * goldenGamma)));
-  }
-
   /// Starts from 256 bits of the operating system's entropy (getrandom), so two
   /// runs never share a start. Throws std::system_error when the system cannot
   /// supply them: a run that was promised a start of its own then does not
@@ -124,6 +112,31 @@ class RandomSource {
   }
 
   State state_;
+};
+
+/// The random source of one identity of a seed, which depends on the seed and the identity's
+/// ordinal alone, so that any identity is made on its own, as cheaply for the 10^18th as for
+/// the first: the splitmix64 generator of Steele, Lea and Flood, its state started at
+/// mix64(mix64(seed) + ordinal * goldenGamma), the ordinal-th word of a splitmix64 stream whose
+/// own start is the seed mixed. For one seed, different ordinals start from different words
+/// (the golden gamma is odd, so ordinal * goldenGamma differs for every ordinal modulo 2^64, and
+/// mix64 is a bijection), and the mixes leave the streams of nearby ordinals and seeds
+/// unrelated. Each draw moves the state on by the golden gamma and mixes it, so the draws of an
+/// identity do not wait for one another.
+class IdentitySource {
+ public:
+  IdentitySource(std::uint64_t seed, std::uint64_t ordinal)
+      : state_(random_source_detail::mix64(random_source_detail::mix64(seed) +
+                                           ordinal * random_source_detail::goldenGamma)) {}
+
+  /// The next real, uniformly distributed with 0 <= u < 1, with 53 random bits.
+  double nextUniform() {
+    state_ += random_source_detail::goldenGamma;
+    return unitFromBits(random_source_detail::mix64(state_));
+  }
+
+ private:
+  std::uint64_t state_;
 };
 
 /// floor(u * span) + base. Preconditions: 0 <= u < 1, span >= 1, and the result

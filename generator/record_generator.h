@@ -94,7 +94,7 @@ PersonalRecord drawIdentityFrom(Source& source, std::optional<FirstNameList> sex
 /// `id` is `ordinal`.
 inline PersonalRecord identityAt(std::uint64_t seed, std::uint64_t ordinal,
                                  std::optional<FirstNameList> sex) {
-  RandomSource source = RandomSource::forIdentity(seed, ordinal);
+  IdentitySource source(seed, ordinal);
   return drawIdentityFrom(source, sex, ordinal);
 }
 

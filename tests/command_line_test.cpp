@@ -60,8 +60,8 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
   };
   // The first identity of seed 1 as CSV, however the options are spelled.
   const std::string seedOne = csvHeader +
-                              "Craig,Holmes,male,2128 Meyers St.,Buckingham,WV,26201,"
-                              "(304) 254-8572,1964-05-04,0044 7410 9077 5847\n";
+                              "Steve,Gordon,male,3047 Fourth St.,Pheonix,AZ,85032,"
+                              "(602) 822-1207,1967-03-13,0044 5497 0110 5468\n";
   const std::vector<Case> cases = {
       {{"-n1", "-s1", "-Fcsv"}, 0, seedOne, ""},
       {{"-n", "1", "-s", "1", "-F", "csv"}, 0, seedOne, ""},
@@ -79,19 +79,19 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
       // Identity 3 of seed 1 alone, and as the second of two shards of three.
       {{"-s1", "-n1", "--first=3", "-Fcsv", "--fields=id,first_name,zip"},
        0,
-       "id,first_name,zip\n3,Herman,59807\n",
+       "id,first_name,zip\n3,Tammy,12206\n",
        ""},
       {{"-s1", "-n3", "--shard=3/3", "-Fcsv", "--fields=id,first_name,zip"},
        0,
-       "3,Herman,59807\n",
+       "3,Tammy,12206\n",
        ""},
       // --male makes no sex draw, so the first identity is not the unsexed one's.
       {{"-s1", "--count=1", "--format=json", "--male"},
        0,
-       "{\"first_name\":\"Craig\",\"last_name\":\"Robertson\",\"sex\":\"male\",\"street\":\"849 "
-       "Park Terr.\",\"city\":\"San Francisco\",\"state\":\"CA\",\"zip\":\"94107\",\"phone\":"
-       "\"(415) 239-2551\",\"birth_date\":\"1968-02-24\",\"card_number\":\"0044 3825 9898 "
-       "6457\"}\n",
+       "{\"first_name\":\"Keith\",\"last_name\":\"Hopkins\",\"sex\":\"male\",\"street\":\"1105 "
+       "Mountainview Dr.\",\"city\":\"Tucson\",\"state\":\"AZ\",\"zip\":\"85741\",\"phone\":"
+       "\"(520) 659-8223\",\"birth_date\":\"1964-06-01\",\"card_number\":\"0044 3026 1285 "
+       "8724\"}\n",
        ""},
       {{"--foo"}, 2, "", usage("unrecognized option '--foo'")},
       {{"-x"}, 2, "", usage("invalid option -- 'x'")},
