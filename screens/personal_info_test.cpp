@@ -14,28 +14,14 @@
 #include "generator/lookup_lists.h"
 #include "generator/record_ranges.h"
 #include "screens/screen_kit.h"
+#include "tests/expected_screens.h"
 
 namespace vorlix {
 namespace {
 
 using Rows = std::vector<std::string>;
 
-PersonalRecord exampleRecord() {
-  return PersonalRecord{
-      .firstName = "Samuel",
-      .surname = "Walker",
-      .houseNumber = 2417,
-      .street = "Maple St.",
-      .cityLine = "New York, NY 10001",
-      .areaCode = "(212)",
-      .exchange = 347,
-      .lineNumber = 6082,
-      .birthMonth = 7,
-      .birthDay = 15,
-      .birthYear = 72,
-      .cardNumber = " 0044 1234 5678 9012",
-  };
-}
+using e2e::exampleRecord;
 
 /// Shows `record` on a console whose colour the menu left red, and returns the screen as it
 /// stands at the prompt, before Enter.

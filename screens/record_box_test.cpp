@@ -4,24 +4,13 @@
 
 #include <string>
 
+#include "tests/expected_screens.h"
+
 namespace vorlix {
 namespace {
 
 TEST(RecordBoxTest, EachRowCarriesItsContentAndTheBorderThatClosesIt) {
-  const PersonalRecord record{
-      .firstName = "Samuel",
-      .surname = "Walker",
-      .houseNumber = 2417,
-      .street = "Maple St.",
-      .cityLine = "New York, NY 10001",
-      .areaCode = "(212)",
-      .exchange = 347,
-      .lineNumber = 6082,
-      .birthMonth = 7,
-      .birthDay = 15,
-      .birthYear = 72,
-      .cardNumber = " 0044 1234 5678 9012",
-  };
+  const PersonalRecord record = e2e::exampleRecord();
   const std::pair<std::string, std::string> expected[] = {
       {"  ------=Your Personal Info.=------", ""},
       {" |                                 | ", ""},

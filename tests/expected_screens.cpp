@@ -6,6 +6,23 @@
 #include "generator/record_ranges.h"
 
 namespace vorlix::e2e {
+
+PersonalRecord exampleRecord() {
+  return PersonalRecord{
+      .firstName = "Samuel",
+      .surname = "Walker",
+      .houseNumber = 2417,
+      .street = "Maple St.",
+      .cityLine = "New York, NY 10001",
+      .areaCode = "(212)",
+      .exchange = 347,
+      .lineNumber = 6082,
+      .birthMonth = 7,
+      .birthDay = 15,
+      .birthYear = 72,
+      .cardNumber = " 0044 1234 5678 9012",
+  };
+}
 namespace {
 
 constexpr std::size_t scrollingRows = 24;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/personal_record.h"
+
 namespace vorlix::e2e {
 
 /// A screen as a pipe or a capture shows it: its rows from the top, trailing blanks trimmed.
@@ -24,6 +26,10 @@ inline constexpr std::string_view enterPrompt = " Press enter. ";
 inline constexpr std::string_view signOffLine = "Vorlix v3.0 (C) 2026 Quarle";
 inline constexpr int signOffRow = 12;
 inline constexpr int signOffColumn = 26;
+
+/// The record of the record screen's example: Samuel Walker of 2417 Maple St., New York, phone
+/// (212) 347 - 6082, born 7 / 15 / 72, card " 0044 1234 5678 9012".
+PersonalRecord exampleRecord();
 
 /// `text` without its trailing blanks, as a row shows it.
 std::string trimmed(std::string_view text);
