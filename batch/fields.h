@@ -2,16 +2,19 @@
 
 // The fields a batch can write: one table, from which every format takes its header, its JSON
 // keys and its SQL columns, the command line its --fields names and --help its list. Adding a
-// field is adding a row here.
+// field is adding a row here, with how its value is written.
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "console/put_bytes.h"
+#include "generator/city_parts.h"
 #include "generator/personal_record.h"
 
 namespace vorlix {
@@ -37,44 +40,95 @@ struct Field {
   char* (*write)(char* to, const PersonalRecord& record);
 };
 
-namespace field_values {
-char* id(char* to, const PersonalRecord& r);
-char* firstName(char* to, const PersonalRecord& r);
-char* lastName(char* to, const PersonalRecord& r);
-char* sex(char* to, const PersonalRecord& r);
-char* email(char* to, const PersonalRecord& r);
-char* street(char* to, const PersonalRecord& r);
-char* city(char* to, const PersonalRecord& r);
-char* state(char* to, const PersonalRecord& r);
-char* zip(char* to, const PersonalRecord& r);
-char* phone(char* to, const PersonalRecord& r);
-char* birthDate(char* to, const PersonalRecord& r);
-char* cardNumber(char* to, const PersonalRecord& r);
-}  // namespace field_values
+namespace field_writing {
 
-/// Every field, in the order --help lists them; the default fields in this order are what a
-/// batch writes without --fields.
+/// The decimal digits of `value` at `to`; returns their end. 20 digits hold every 64-bit value.
+inline char* putDecimal(char* to, std::uint64_t value) {
+  return std::to_chars(to, to + 20, value).ptr;
+}
+
+/// Two digits, with a leading zero below 10. Precondition: 0 <= value <= 99.
+inline char* putTwoDigits(char* to, int value) {
+  *to++ = static_cast<char>('0' + value / 10);
+  *to++ = static_cast<char>('0' + value % 10);
+  return to;
+}
+
+/// `name` in lower case, as the local part of an address holds it.
+inline char* putLowerCase(char* to, std::string_view name) {
+  for (const char c : name) *to++ = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 'a' - 'A') : c;
+  return to;
+}
+
+}  // namespace field_writing
+
+/// Every field, in the order --help lists them, each with how its value is written; the
+/// default fields in this order are what a batch writes without --fields.
 inline constexpr std::array fields{
     Field{"id", "the identity's ordinal, from 1", FieldKind::integer, "BIGINT PRIMARY KEY", false,
-          field_values::id},
+          [](char* to, const PersonalRecord& r) { return field_writing::putDecimal(to, r.id); }},
     Field{"first_name", "first name", FieldKind::text, "TEXT NOT NULL", true,
-          field_values::firstName},
-    Field{"last_name", "surname", FieldKind::text, "TEXT NOT NULL", true, field_values::lastName},
-    Field{"sex", "male or female", FieldKind::text, "TEXT NOT NULL", true, field_values::sex},
+          [](char* to, const PersonalRecord& r) { return put(to, r.firstName); }},
+    Field{"last_name", "surname", FieldKind::text, "TEXT NOT NULL", true,
+          [](char* to, const PersonalRecord& r) { return put(to, r.surname); }},
+    Field{"sex", "male or female", FieldKind::text, "TEXT NOT NULL", true,
+          [](char* to, const PersonalRecord& r) {
+            return put(to, r.sex == FirstNameList::female ? "female" : "male");
+          }},
+    // The id makes the address unique within a batch; example.com is kept for examples (RFC
+    // 2606), so no message sent to it reaches anyone.
     Field{"email", "first.last.id@example.com, unique in a batch", FieldKind::text, "TEXT NOT NULL",
-          false, field_values::email},
+          false,
+          [](char* to, const PersonalRecord& r) {
+            to = field_writing::putLowerCase(to, r.firstName);
+            *to++ = '.';
+            to = field_writing::putLowerCase(to, r.surname);
+            *to++ = '.';
+            to = field_writing::putDecimal(to, r.id);
+            return put(to, "@example.com");
+          }},
     Field{"street", "house number and street", FieldKind::text, "TEXT NOT NULL", true,
-          field_values::street},
-    Field{"city", "city", FieldKind::text, "TEXT NOT NULL", true, field_values::city},
-    Field{"state", "two-letter state", FieldKind::text, "TEXT NOT NULL", true, field_values::state},
+          [](char* to, const PersonalRecord& r) {
+            to = field_writing::putDecimal(to, static_cast<std::uint64_t>(r.houseNumber));
+            *to++ = ' ';
+            return put(to, r.street);
+          }},
+    Field{
+        "city", "city", FieldKind::text, "TEXT NOT NULL", true,
+        [](char* to, const PersonalRecord& r) { return put(to, splitCityLine(r.cityLine).city); }},
+    Field{
+        "state", "two-letter state", FieldKind::text, "TEXT NOT NULL", true,
+        [](char* to, const PersonalRecord& r) { return put(to, splitCityLine(r.cityLine).state); }},
     Field{"zip", "five-digit ZIP code, leading zeros kept", FieldKind::text, "TEXT NOT NULL", true,
-          field_values::zip},
+          [](char* to, const PersonalRecord& r) { return put(to, splitCityLine(r.cityLine).zip); }},
     Field{"phone", "the city's area code, exchange and number: \"(206) 388-7441\"", FieldKind::text,
-          "TEXT NOT NULL", true, field_values::phone},
+          "TEXT NOT NULL", true,
+          [](char* to, const PersonalRecord& r) {
+            to = put(to, r.areaCode);
+            *to++ = ' ';
+            to = field_writing::putDecimal(to, static_cast<std::uint64_t>(r.exchange));
+            *to++ = '-';
+            return field_writing::putDecimal(to, static_cast<std::uint64_t>(r.lineNumber));
+          }},
+    // The record's two-digit year is of the 1900s.
     Field{"birth_date", "date of birth, 1960 to 1984", FieldKind::date, "DATE NOT NULL", true,
-          field_values::birthDate},
+          [](char* to, const PersonalRecord& r) {
+            to = put(to, "19");
+            to = field_writing::putTwoDigits(to, r.birthYear);
+            *to++ = '-';
+            to = field_writing::putTwoDigits(to, r.birthMonth);
+            *to++ = '-';
+            return field_writing::putTwoDigits(to, r.birthDay);
+          }},
+    // The list's entries start with the blank that separates them from their label on the
+    // screen.
     Field{"card_number", "\"0044 NNNN NNNN NNNN\", of no real account", FieldKind::text,
-          "TEXT NOT NULL", true, field_values::cardNumber},
+          "TEXT NOT NULL", true,
+          [](char* to, const PersonalRecord& r) {
+            std::string_view digits = r.cardNumber;
+            if (digits.starts_with(' ')) digits.remove_prefix(1);
+            return put(to, digits);
+          }},
 };
 
 /// Which fields a batch writes, in the order it writes them; no field twice.
