@@ -132,8 +132,11 @@ std::variant<Shard, UsageError> readShard(std::string_view text) {
   return Shard{index, count};
 }
 
-const std::string tableRule = "letters, digits and '_', not starting with a digit, at most " +
-                              std::to_string(maxIdentifierBytes) + " bytes";
+// What a table's name must be, as messages and --help say it.
+std::string tableRule() {
+  return "letters, digits and '_', not starting with a digit, at most " +
+         std::to_string(maxIdentifierBytes) + " bytes";
+}
 
 // The options that only a batch takes, in the order their errors are reported.
 enum BatchOnly : std::size_t {
@@ -151,16 +154,6 @@ constexpr std::array<std::string_view, 9> batchOnlyNames{
     "--male",  "--female", "--format", "--fields",  "--no-header",
     "--table", "--first",  "--shard",  "--verbose",
 };
-
-// The names of `names` as a list: "a, b and c".
-std::string listOf(std::span<const std::string_view> names, std::string_view conjunction) {
-  std::string list;
-  for (std::size_t at = 0; at < names.size(); ++at) {
-    if (at > 0) list += at + 1 == names.size() ? " " + std::string(conjunction) + " " : ", ";
-    list += names[at];
-  }
-  return list;
-}
 
 // What a batch writes without --fields: "all but id and email".
 std::string defaultFieldsText() {
@@ -229,7 +222,7 @@ std::variant<Options, UsageError> parseCommandLine(std::span<const char* const> 
         break;
       case tableOption:
         if (!isPlainIdentifier(optarg)) {
-          return UsageError{"invalid table name " + quote(optarg) + ": it must be " + tableRule};
+          return UsageError{"invalid table name " + quote(optarg) + ": it must be " + tableRule()};
         }
         batch.layout.table = optarg;
         given[tableGiven] = true;
@@ -385,7 +378,7 @@ std::string helpText() {
              formatNames(&FormatInfo::takesFields, "and"));
   option("    --no-header", "no header line, or for sql no CREATE TABLE");
   option("    --table=NAME",
-         "the table that sql fills, " + std::string(defaultTable) + " by default: " + tableRule);
+         "the table that sql fills, " + std::string(defaultTable) + " by default: " + tableRule());
   option("-s, --seed=N",
          "make the identities from N (0 to 18446744073709551615): the same seed and options "
          "give the same output; in the menu too, where the k-th record is identity k");

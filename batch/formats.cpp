@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "console/put_bytes.h"
 #include "screens/record_box.h"
@@ -185,17 +186,16 @@ std::string joinedNames(const FieldSelection& fields, std::string_view separator
   return names;
 }
 
-std::string namesList(const std::array<std::string_view, formats.size()>& names, std::size_t count,
-                      std::string_view conjunction) {
+}  // namespace
+
+std::string listOf(std::span<const std::string_view> names, std::string_view conjunction) {
   std::string list;
-  for (std::size_t at = 0; at < count; ++at) {
-    if (at > 0) list += at + 1 == count ? " " + std::string(conjunction) + " " : ", ";
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    if (at > 0) list += at + 1 == names.size() ? " " + std::string(conjunction) + " " : ", ";
     list += names[at];
   }
   return list;
 }
-
-}  // namespace
 
 const FormatInfo& formatInfo(RecordFormat format) {
   return *std::find_if(formats.begin(), formats.end(),
@@ -215,7 +215,7 @@ std::string formatNames(bool FormatInfo::*has, std::string_view conjunction) {
   for (const FormatInfo& info : formats) {
     if (has == nullptr || info.*has) names[count++] = info.name;
   }
-  return namesList(names, count, conjunction);
+  return listOf(std::span(names.data(), count), conjunction);
 }
 
 std::string formatNames(std::string_view conjunction) { return formatNames(nullptr, conjunction); }

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,9 @@ inline constexpr std::array formats{
                "CREATE TABLE and INSERTs in one transaction, for SQLite and PostgreSQL", true,
                true},
 };
+
+/// `names` as a list in words: "csv, tsv and sql" with `conjunction` "and".
+std::string listOf(std::span<const std::string_view> names, std::string_view conjunction);
 
 /// The entry of `format` in `formats`.
 const FormatInfo& formatInfo(RecordFormat format);
