@@ -248,9 +248,9 @@ RecordWriter::RecordWriter(const BatchLayout& layout) : layout_(layout) {
     }
     case RecordFormat::json:
       for (std::size_t at = 0; at < selected.size(); ++at) {
-        before_[at] = std::string(at == 0                    ? "{"
-                                  : at > 0 && quoted(at - 1) ? "\","
-                                                             : ",") +
+        before_[at] = std::string(at == 0          ? "{"
+                                  : quoted(at - 1) ? "\","
+                                                   : ",") +
                       "\"" + std::string(selected[at].name) + "\":" + (quoted(at) ? "\"" : "");
       }
       lineEnd_ = std::string(quoted(selected.size() - 1) ? "\"" : "") + "}\n";
@@ -267,9 +267,9 @@ RecordWriter::RecordWriter(const BatchLayout& layout) : layout_(layout) {
       }
       insert_ = "INSERT INTO " + layout_.table + " (" + joinedNames(selected, ", ") + ") VALUES\n";
       for (std::size_t at = 0; at < selected.size(); ++at) {
-        before_[at] = std::string(at == 0                    ? "("
-                                  : at > 0 && quoted(at - 1) ? "', "
-                                                             : ", ") +
+        before_[at] = std::string(at == 0          ? "("
+                                  : quoted(at - 1) ? "', "
+                                                   : ", ") +
                       (quoted(at) ? "'" : "");
       }
       lineEnd_ = std::string(quoted(selected.size() - 1) ? "'" : "") + ")";
