@@ -191,7 +191,13 @@ std::string joinedNames(const FieldSelection& fields, std::string_view separator
 std::string listOf(std::span<const std::string_view> names, std::string_view conjunction) {
   std::string list;
   for (std::size_t at = 0; at < names.size(); ++at) {
-    if (at > 0) list += at + 1 == names.size() ? " " + std::string(conjunction) + " " : ", ";
+    if (at + 1 == names.size() && at > 0) {
+      list += ' ';
+      list += conjunction;
+      list += ' ';
+    } else if (at > 0) {
+      list += ", ";
+    }
     list += names[at];
   }
   return list;

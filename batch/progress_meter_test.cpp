@@ -9,6 +9,14 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// What erases a line of `length` characters: blanks over it between carriage returns.
+std::string erasing(std::size_t length) {
+  std::string text(length + 2, ' ');
+  text.front() = '\r';
+  text.back() = '\r';
+  return text;
+}
+
 TEST(ProgressMeterTest, FirstShownAfterASecondThenAtMostTenTimesASecond) {
   const ProgressMeter::Clock::time_point start{};
   ProgressMeter meter(1'000'000, start);
@@ -25,7 +33,7 @@ TEST(ProgressMeterTest, FirstShownAfterASecondThenAtMostTenTimesASecond) {
   EXPECT_EQ(meter.update(1'000'000, start + milliseconds(2'000)),
             "\r1000000 of 1000000 identities (100%), 500000 a second");
   // Erasing blanks out the longest line shown.
-  EXPECT_EQ(meter.finish(), "\r" + std::string(53, ' ') + "\r");
+  EXPECT_EQ(meter.finish(), erasing(53));
 }
 
 TEST(ProgressMeterTest, AShorterLineBlanksWhatIsLeftOfTheLongerOneBefore) {
@@ -92,7 +100,7 @@ TEST(ProgressMeterTest, TheLineFitsTheTerminalsWidth) {
     ProgressMeter meter(1'000'000, start);
     EXPECT_EQ(meter.update(500'000, start + milliseconds(1'000), c.columns), c.line);
     // Erasing blanks what was shown, and no more.
-    EXPECT_EQ(meter.finish(), "\r" + std::string(c.line.size() - 1, ' ') + "\r");
+    EXPECT_EQ(meter.finish(), erasing(c.line.size() - 1));
   }
   // A terminal one column wide has no room for a line at all.
   ProgressMeter narrowest(1'000'000, start);
