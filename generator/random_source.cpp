@@ -9,12 +9,9 @@
 
 namespace vorlix {
 
-using random_source_detail::expandSeed;
 using random_source_detail::initialState;
 
 RandomSource::RandomSource() : state_(initialState) {}
-
-RandomSource::RandomSource(std::uint64_t seed) : state_(expandSeed(seed)) {}
 
 namespace {
 

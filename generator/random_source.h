@@ -45,8 +45,9 @@ inline constexpr std::array<std::uint64_t, 4> initialState = expandSeed(0x7ff800
 
 }  // namespace random_source_detail
 
-/// A uniform pseudo-random source: the xoshiro256** generator of Blackman and
-/// Vigna, with splitmix64 mixing to fold seeds and clock readings into its state.
+/// The interactive program's uniform pseudo-random source without a seed: the
+/// xoshiro256** generator of Blackman and Vigna, with splitmix64 mixing to fold
+/// clock readings into its state. A seeded identity draws from IdentitySource.
 /// Every step is integer arithmetic or an exact conversion, so a given start and
 /// the same readings give the same draws on every machine and build.
 class RandomSource {
@@ -55,10 +56,6 @@ class RandomSource {
   /// 0x7ff8000000000000, so the draws of a run depend only on the readings
   /// passed to `reseed`.
   RandomSource();
-
-  /// Starts from the splitmix64 expansion of `seed`: each seed gives its own
-  /// sequence, the same on every run.
-  explicit RandomSource(std::uint64_t seed);
 
   /// Starts from 256 bits of the operating system's entropy (getrandom), so two
   /// runs never share a start. Throws std::system_error when the system cannot

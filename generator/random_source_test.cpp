@@ -17,7 +17,8 @@ namespace {
 
 constexpr double largestUniform = 1.0 - 0x1.0p-53;
 
-std::vector<double> take(RandomSource& source, int count) {
+template <typename Source>
+std::vector<double> take(Source& source, int count) {
   std::vector<double> values(static_cast<std::size_t>(count));
   for (double& value : values) value = source.nextUniform();
   return values;
@@ -124,23 +125,26 @@ TEST_P(ReseedTest, NeighbouringReadingsGiveDifferentSequences) {
   EXPECT_NE(take(source, 11), take(neighbour, 11));
 }
 
-TEST(RandomSourceTest, ASeedFixesTheSequenceAndNeighbouringSeedsDiffer) {
-  RandomSource first(42);
-  RandomSource again(42);
-  RandomSource neighbour(43);
-  const std::vector<double> sequence = take(first, 11);
-  EXPECT_EQ(sequence, take(again, 11));
-  EXPECT_NE(sequence, take(neighbour, 11));
-  RandomSource zero(0);
-  RandomSource largest(UINT64_MAX);
-  EXPECT_NE(take(zero, 11), take(largest, 11));
+TEST(IdentitySourceTest, ASeedAndOrdinalFixTheSequenceAndNeighboursDiffer) {
+  IdentitySource first(42, 7);
+  IdentitySource again(42, 7);
+  IdentitySource nextOrdinal(42, 8);
+  IdentitySource nextSeed(43, 7);
+  const std::vector<double> sequence = take(first, 12);
+  EXPECT_EQ(sequence, take(again, 12));
+  EXPECT_NE(sequence, take(nextOrdinal, 12));
+  EXPECT_NE(sequence, take(nextSeed, 12));
+  IdentitySource zero(0, 1);
+  IdentitySource largest(UINT64_MAX, 1);
+  EXPECT_NE(take(zero, 12), take(largest, 12));
 }
 
-// xoshiro256**'s first output from the splitmix64 expansion of seed 1, worked out apart from
-// this code (in Python, from the two published algorithms): a seed means the same everywhere.
-TEST(RandomSourceTest, SeedOneStartsWhereTheAlgorithmsSay) {
-  RandomSource source(1);
-  EXPECT_EQ(source.nextUniform(), unitFromBits(0xb3f2af6d0fc710c5));
+// The first draw of identity 1 of seed 1, worked out apart from this code (in Python, from the
+// published splitmix64): mix64(mix64(1) + goldenGamma) as the start, moved on by the golden
+// gamma and mixed. A seed means the same everywhere.
+TEST(IdentitySourceTest, IdentityOneOfSeedOneStartsWhereTheAlgorithmSays) {
+  IdentitySource source(1, 1);
+  EXPECT_EQ(source.nextUniform(), unitFromBits(0x55c55969ed403149));
 }
 
 TEST(RandomSourceTest, TwoStartsFromTheSystemsEntropyDiffer) {
