@@ -110,9 +110,8 @@ class WriterOf : public RecordWriter {
 };
 
 /// A short text kept in a slot of a fixed size, so that it is copied whole, as one move of a
-/// size the compiler knows, rather than by a call for a copy of its own length. A row's
-/// separators, keys and quotes are such texts: measured, copying them so took a million CSV
-/// identities from 0.36 to ... s. (see bench/batch-compare).
+/// size the compiler knows, rather than by a call for a copy of its own length: a row's
+/// separators, keys and quotes.
 class SlotText {
  public:
   static constexpr std::size_t capacity = RecordWriter::slack;
