@@ -48,6 +48,9 @@ TEST(OptionReadersTest, EachReaderAcceptsItsValuesAndSaysWhatIsWrongWithOthers) 
        "digit, at most 63 bytes"},
       {messageOf(readTable("select")),
        "invalid table name 'select': 'select' is a word that SQLite and PostgreSQL reserve"},
+      {messageOf(readTable("Pg_Class")),
+       "invalid table name 'Pg_Class': names beginning with 'pg_', in any case, are reserved by "
+       "PostgreSQL"},
   };
   for (const auto& [message, expected] : cases) EXPECT_EQ(message, expected);
   EXPECT_EQ(std::get<std::uint64_t>(readCount("00042")), 42u);
