@@ -71,8 +71,10 @@ TEST(ThreadLimitE2eTest, ABatchThatCannotStartItsWorkersSaysHowManyAndWritesNoth
       {3,
        {"-n", "1000000", "-F", "psql", "--first", "5", "-j", "3"},
        "vorlix: cannot start 3" + why},
-      // Within the limit: the limit is what stops the workers, and one job starts none.
-      {3, {"-n", "100000", "-s", "2", "-F", "csv", "-j", "2"}, ""},
+      // Within the limit, which has room for the main thread, the workers and the thread of its
+      // own that ThreadSanitizer starts: the limit is what stops the workers above. One job
+      // starts none.
+      {4, {"-n", "100000", "-s", "2", "-F", "csv", "-j", "2"}, ""},
       {1, {"-n", "100000", "-s", "3", "-F", "sql", "-j", "1"}, ""},
   };
   for (const Case& c : cases) {
