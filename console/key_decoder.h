@@ -51,12 +51,12 @@ struct Key {
 ///
 /// The Linux console's F1 to F5, ESC [ [ A to ESC [ [ E, are consumed whole and give nothing, and
 /// so is a mouse report, which a terminal sends for a click when an earlier program turned mouse
-/// reports on and left them so: ESC [ M and then button, column and row, each one byte in X10's
-/// form and one UTF-8 character in mode 1005's (32 plus the value: one byte below 0x80, two from
+/// reports on and left them so: ESC [ M and then button, column and row, each 32 plus its value,
+/// one byte in X10's form and one UTF-8 character in mode 1005's (one byte below 0x80, two from
 /// 0x80 to 0x7FF). A byte from 0xC2 to 0xDF followed by one from 0x80 to 0xBF is read as one
-/// 1005 value, any other byte as one X10 value; the two forms differ only on a terminal wider
-/// than 129 columns and taller than 95 rows. The reports of modes 1006 and 1015 are CSI
-/// sequences.
+/// 1005 value, any other byte as one X10 value: an X10 report is misread only where a value
+/// from 162 to 191 (a column, on a terminal that wide) comes before one from 96 to 159. The
+/// reports of modes 1006 and 1015 are CSI sequences.
 ///
 /// ESC ], ESC P, ESC X, ESC ^ and ESC _ start an OSC, DCS, SOS, PM or APC string, the form of a
 /// terminal's reply to a query (its colours, its title, a setting), which gives nothing, however

@@ -247,7 +247,7 @@ TEST(KeyDecoder, MouseReportsGiveNothing) {
       {"\x1b[M#\xc3\xa8\xc2\x84x", {character('x')}},  // released at 200,100
       {"\x1b[M\xc2\xa0!!x", {character('x')}},         // button 8 at 1,1
       {"\x1b[M \xdf\xbf\xdf\xbfx", {character('x')}},  // at 2015,2015, the last 1005 tells
-      // X10 bytes from 0xC2 to 0xDF, columns and rows from 130 to 191, with no 1005 continuation.
+      // X10 values from 162 to 191 (the bytes 0xC2 to 0xDF), with no 1005 continuation after them.
       {"\x1b[M \xc2%x", {character('x')}},
       {"\x1b[M !\xc2x", {character('x')}},
       {"\x1b[M \xc2\xc2\xc2x", {character('x')}},

@@ -68,7 +68,7 @@ Rows screenFor(Outcome outcome, const std::string& typed) {
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmuxInstalled()) << "tmux is not installed (tools/run-tests installs it)";
   }
 
   /// Starts the program in a fresh pane and waits for its menu. `afterwards` is shell code run
