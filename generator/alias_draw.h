@@ -1,0 +1,38 @@
+#pragma once
+
+// Weighted draws in constant time, by the alias method (Walker 1977; the tables are built by
+// Vose's method when the tables are made, tools/data/make_us_tables.py): one uniform column,
+// one comparison, one row, however long the table.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vorlix {
+
+/// The row of `Table` (a table of generator/us_tables.h with alias columns) that 64 random bits
+/// choose. The top 32 bits pick the column by multiply-shift, each of the rows columns as
+/// likely as the next to within rows / 2^32 of its share (under 3e-5 for the largest table);
+/// the low 32 bits pick between the column's own row (below its threshold) and its alias. The
+/// tables give each row its weight's share of rows * 2^32 to the unit (rounded once).
+template <typename Table>
+std::uint32_t aliasDraw(std::uint64_t bits) {
+  const auto column = static_cast<std::uint32_t>(((bits >> 32) * Table::rows) >> 32);
+  return static_cast<std::uint32_t>(bits) < Table::aliasThreshold[column] ? column
+                                                                          : Table::aliasRow[column];
+}
+
+/// The value of text column `Column` in row `row`, in its fixed slot: data() has the slot's
+/// full Column::slot bytes readable, zero after the value's end, so a writer may copy the slot
+/// whole and advance by size().
+template <typename Column>
+std::string_view textAt(std::uint32_t row) {
+  if constexpr (requires { Column::index; }) {
+    const std::uint16_t slot = Column::index[row];
+    return {Column::slots + std::size_t{slot} * Column::slot, Column::lengths[slot]};
+  } else {
+    return {Column::slots + std::size_t{row} * Column::slot, Column::lengths[row]};
+  }
+}
+
+}  // namespace vorlix

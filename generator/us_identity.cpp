@@ -1,0 +1,78 @@
+#include "generator/us_identity.h"
+
+#include "generator/alias_draw.h"
+#include "generator/card_number.h"
+
+namespace vorlix {
+
+using namespace us_tables;
+
+namespace {
+
+// The draws of one identity, at the places identityAt gives them: moved on by one after a
+// drawn sex.
+struct Draws {
+  const IdentitySource& source;
+  DrawSet wanted;
+  std::uint64_t after;
+
+  // The row of `Table` that `draw` gives, or its first row when the draw is not wanted.
+  template <typename Table>
+  std::uint32_t row(Draw draw) const {
+    return wanted.contains(draw) ? aliasDraw<Table>(source.bits(indexOf(draw) + after)) : 0;
+  }
+};
+
+}  // namespace
+
+PlaceRow placeRow(std::uint32_t row) {
+  return {textAt<Places::CityLine>(row), textAt<Places::AreaCode>(row),
+          textAt<Places::County>(row), textAt<Places::Latitude>(row),
+          textAt<Places::Longitude>(row)};
+}
+
+PersonalRecord usIdentityAt(std::uint64_t seed, std::uint64_t ordinal,
+                            std::optional<FirstNameList> sex, DrawSet wanted) {
+  const IdentitySource source(seed, ordinal);
+  const std::uint64_t after = sex ? 0 : 1;
+  const Draws draws{source, wanted, after};
+  const FirstNameList list = sexOf(source, sex, wanted);
+  const std::string_view firstName =
+      list == FirstNameList::female
+          ? textAt<FemaleFirstNames::Name>(draws.row<FemaleFirstNames>(Draw::firstName))
+          : textAt<MaleFirstNames::Name>(draws.row<MaleFirstNames>(Draw::firstName));
+  const PlaceRow place = placeRow(draws.row<Places>(Draw::city));
+  const std::uint32_t date = draws.row<BirthDates>(Draw::birthYear);
+  const std::int16_t year = BirthDates::Year::values[date];
+  const std::int16_t lineNumber =
+      wanted.contains(Draw::lineNumber)
+          ? wholeFromUniform(source.uniform(indexOf(Draw::lineNumber) + after),
+                             usLineNumberRange.span, usLineNumberRange.base)
+          : static_cast<std::int16_t>(usLineNumberRange.base);
+  return PersonalRecord{
+      .id = ordinal,
+      .sex = list,
+      .firstName = firstName,
+      .surname = textAt<Surnames::Name>(draws.row<Surnames>(Draw::surname)),
+      .houseNumber = HouseNumbers::Number::values[draws.row<HouseNumbers>(Draw::houseNumber)],
+      .street = textAt<Streets::Street>(draws.row<Streets>(Draw::street)),
+      .cityLine = place.cityLine,
+      .areaCode = place.areaCode,
+      .exchange = usExchange,
+      .lineNumber = lineNumber,
+      .birthMonth = BirthDates::Month::values[date],
+      .birthDay = BirthDates::Day::values[date],
+      .birthYear = static_cast<std::int16_t>(year % 100),
+      .cardNumber = {},
+      .dataSet = DataSet::us,
+      .birthCentury = static_cast<std::int16_t>(year / 100),
+      .lineNumberDigits = usLineNumberDigits,
+      .county = place.county,
+      .latitude = place.latitude,
+      .longitude = place.longitude,
+      .cardValue = wanted.contains(Draw::card) ? cardNumberAt(seed, ordinal) : 0,
+      .uuid = uuidOf(source, after, wanted),
+  };
+}
+
+}  // namespace vorlix
