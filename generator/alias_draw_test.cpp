@@ -21,8 +21,11 @@ using namespace us_tables;
 // own, column 2 a quarter its own and the rest row 1's.
 struct TinyTable {
   static constexpr std::size_t rows = 3;
-  static constexpr std::uint32_t aliasThreshold[rows] = {0x80000000, 0xffffffff, 0x40000000};
-  static constexpr std::uint32_t aliasRow[rows] = {2, 1, 1};
+  struct Alias {
+    std::uint32_t threshold;
+    std::uint32_t row;
+  };
+  static constexpr Alias alias[rows] = {{0x80000000, 2}, {0xffffffff, 1}, {0x40000000, 1}};
 };
 
 // The 64 bits whose top half picks `column` of TinyTable (the least top half that does) and
@@ -55,11 +58,12 @@ std::vector<std::uint64_t> impliedShares() {
   constexpr std::uint64_t column = std::uint64_t{1} << 32;
   std::vector<std::uint64_t> shares(Table::rows);
   for (std::size_t k = 0; k < Table::rows; ++k) {
-    if (Table::aliasRow[k] == k) {
+    const auto& entry = Table::alias[k];
+    if (entry.row == k) {
       shares[k] += column;
     } else {
-      shares[k] += Table::aliasThreshold[k];
-      shares[Table::aliasRow[k]] += column - Table::aliasThreshold[k];
+      shares[k] += entry.threshold;
+      shares[entry.row] += column - entry.threshold;
     }
   }
   return shares;
@@ -144,20 +148,23 @@ TEST(EmbeddedTablesTest, EveryNumberIsTheFilesWithinItsStatedBounds) {
   struct Case {
     std::string file;
     std::string name;
-    const void* values;
-    bool wide;
+    long (*value)(std::uint32_t row);
     long lowest;
     long highest;
   };
   const Case cases[] = {
-      {"house_numbers.tsv", "number", HouseNumbers::Number::values, true,
+      {"house_numbers.tsv", "number",
+       [](std::uint32_t row) -> long { return valueAt<HouseNumbers::Number>(row); },
        HouseNumbers::Number::lowest, HouseNumbers::Number::highest},
-      {"birth_dates.tsv", "year", BirthDates::Year::values, true, BirthDates::Year::lowest,
-       BirthDates::Year::highest},
-      {"birth_dates.tsv", "month", BirthDates::Month::values, false, BirthDates::Month::lowest,
-       BirthDates::Month::highest},
-      {"birth_dates.tsv", "day", BirthDates::Day::values, false, BirthDates::Day::lowest,
-       BirthDates::Day::highest},
+      {"birth_dates.tsv", "year",
+       [](std::uint32_t row) -> long { return valueAt<BirthDates::Year>(row); },
+       BirthDates::Year::lowest, BirthDates::Year::highest},
+      {"birth_dates.tsv", "month",
+       [](std::uint32_t row) -> long { return valueAt<BirthDates::Month>(row); },
+       BirthDates::Month::lowest, BirthDates::Month::highest},
+      {"birth_dates.tsv", "day",
+       [](std::uint32_t row) -> long { return valueAt<BirthDates::Day>(row); },
+       BirthDates::Day::lowest, BirthDates::Day::highest},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + " " + c.name);
@@ -166,8 +173,7 @@ TEST(EmbeddedTablesTest, EveryNumberIsTheFilesWithinItsStatedBounds) {
     long lowest = 1L << 30;
     long highest = -(1L << 30);
     for (std::size_t k = 0; k < table.rows.size(); ++k) {
-      const long value = c.wide ? static_cast<const std::int16_t*>(c.values)[k]
-                                : static_cast<const std::uint8_t*>(c.values)[k];
+      const long value = c.value(static_cast<std::uint32_t>(k));
       ASSERT_EQ(value, std::stol(table.rows[k][at])) << "row " << k;
       lowest = std::min(lowest, value);
       highest = std::max(highest, value);

@@ -15,15 +15,22 @@ constexpr unsigned halfBits = 24;
 constexpr std::uint64_t halfMask = (std::uint64_t{1} << halfBits) - 1;
 static_assert(cardSpace <= (std::uint64_t{1} << (2 * halfBits)), "the Feistel domain holds the space");
 
-// The check digit that makes the 15 digits of `prefix` and it pass the Luhn check.
-unsigned luhnDigitFor(std::uint64_t prefix) {
+// The Luhn sum of the `count` digits of `digits`, the last of them doubled when `doubled`.
+unsigned luhnSum(std::uint32_t digits, int count, bool doubled) {
   unsigned sum = 0;
-  bool doubled = true;  // the prefix's last digit stands second from the right of the whole
-  for (; prefix > 0; prefix /= 10, doubled = !doubled) {
-    unsigned digit = static_cast<unsigned>(prefix % 10);
-    if (doubled) digit = digit * 2 > 9 ? digit * 2 - 9 : digit * 2;
-    sum += digit;
+  for (int at = 0; at < count; ++at, digits /= 10, doubled = !doubled) {
+    const unsigned digit = digits % 10;
+    sum += doubled ? (digit * 2 > 9 ? digit * 2 - 9 : digit * 2) : digit;
   }
+  return sum;
+}
+
+// The check digit that makes the 15 digits of `prefix` and it pass the Luhn check. The prefix's
+// last digit stands second from the right of the whole, so it is doubled; its last 8 digits and
+// its first 7 are summed apart, in 32 bits, which takes half the time of 64-bit division.
+unsigned luhnDigitFor(std::uint64_t prefix) {
+  const unsigned sum = luhnSum(static_cast<std::uint32_t>(prefix % 100'000'000), 8, true) +
+                       luhnSum(static_cast<std::uint32_t>(prefix / 100'000'000), 7, true);
   return (10 - sum % 10) % 10;
 }
 

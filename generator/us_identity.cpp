@@ -43,7 +43,7 @@ PersonalRecord usIdentityAt(std::uint64_t seed, std::uint64_t ordinal,
           : textAt<MaleFirstNames::Name>(draws.row<MaleFirstNames>(Draw::firstName));
   const PlaceRow place = placeRow(draws.row<Places>(Draw::city));
   const std::uint32_t date = draws.row<BirthDates>(Draw::birthYear);
-  const std::int16_t year = BirthDates::Year::values[date];
+  const std::int16_t year = valueAt<BirthDates::Year>(date);
   const std::int16_t lineNumber =
       wanted.contains(Draw::lineNumber)
           ? wholeFromUniform(source.uniform(indexOf(Draw::lineNumber) + after),
@@ -54,14 +54,15 @@ PersonalRecord usIdentityAt(std::uint64_t seed, std::uint64_t ordinal,
       .sex = list,
       .firstName = firstName,
       .surname = textAt<Surnames::Name>(draws.row<Surnames>(Draw::surname)),
-      .houseNumber = HouseNumbers::Number::values[draws.row<HouseNumbers>(Draw::houseNumber)],
+      .houseNumber =
+          valueAt<HouseNumbers::Number>(draws.row<HouseNumbers>(Draw::houseNumber)),
       .street = textAt<Streets::Street>(draws.row<Streets>(Draw::street)),
       .cityLine = place.cityLine,
       .areaCode = place.areaCode,
       .exchange = usExchange,
       .lineNumber = lineNumber,
-      .birthMonth = BirthDates::Month::values[date],
-      .birthDay = BirthDates::Day::values[date],
+      .birthMonth = valueAt<BirthDates::Month>(date),
+      .birthDay = valueAt<BirthDates::Day>(date),
       .birthYear = static_cast<std::int16_t>(year % 100),
       .cardNumber = {},
       .dataSet = DataSet::us,

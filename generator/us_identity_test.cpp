@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "generator/alias_draw.h"
 #include "generator/card_number.h"
 #include "generator/city_parts.h"
 #include "generator/us_table_files.h"
@@ -167,9 +168,10 @@ TEST(UsBirthDatesTest, TheTableHoldsEveryRealDateOf1940To2006OnceInOrder) {
   std::chrono::sys_days day = std::chrono::year(1940) / 1 / 1;
   for (std::uint32_t row = 0; row < BirthDates::rows; ++row, day += std::chrono::days(1)) {
     const std::chrono::year_month_day date(day);
-    ASSERT_EQ(BirthDates::Year::values[row], static_cast<int>(date.year())) << row;
-    ASSERT_EQ(BirthDates::Month::values[row], static_cast<unsigned>(date.month())) << row;
-    ASSERT_EQ(BirthDates::Day::values[row], static_cast<unsigned>(date.day())) << row;
+    ASSERT_EQ((valueAt<BirthDates::Year>(row)), static_cast<int>(date.year())) << row;
+    ASSERT_EQ((valueAt<BirthDates::Month>(row)), static_cast<unsigned>(date.month()))
+        << row;
+    ASSERT_EQ((valueAt<BirthDates::Day>(row)), static_cast<unsigned>(date.day())) << row;
   }
   EXPECT_EQ(std::chrono::year_month_day(day), std::chrono::year(2007) / 1 / 1);
 }

@@ -5,16 +5,24 @@
 //   vorlix_embed_tables DATA_DIR OUT_DIR
 //
 // DATA_DIR holds SCHEMA (one table a line: its name in the program, its TSV file, and
-// column:kind for each column it keeps) and the TSV files, each with a header line. OUT_DIR
-// receives generator/us_tables.h and us_tables_<Table>.cpp for each table. A kind is:
-//   text  each value in a fixed slot of its own, zero-padded, the slot its column's longest
-//         value rounded up to 8 bytes, and the value's length beside it;
-//   dict  the column's distinct values in slots as for text, in order of first appearance, and
-//         for each row the index of its value;
+// column:kind for each column it keeps) and the TSV files, each with a header line and the
+// alias columns alias_threshold and alias_row. OUT_DIR receives generator/us_tables.h and
+// us_tables_<Table>.cpp for each table.
+//
+// A table is two arrays of plain structs of characters and integers. One is its alias table,
+// 8 bytes a column (the threshold and the alias row), read at a uniformly drawn column: kept
+// apart from the rows and small, it stays in the processor's caches. The other is its rows,
+// each with all its values together, read at the row drawn; the tables list their heavy rows
+// first, and a draw lands mostly on those (the alias of a column is a heavy row), so that the
+// rows most read share a few cache lines. A column's kind is:
+//   text  the value in a fixed slot of the row, zero-padded, the slot its column's longest
+//         value rounded up to 8 bytes, and the value's length in a byte of the row;
+//   dict  the index of the value in an array of the column's distinct values, each in a slot
+//         as for text (for a column of few values that repeat, such as a place's county);
 //   i16, u8  an integer of that size.
-// A table with a weight column also keeps alias_threshold and alias_row as 32-bit integers.
-// For every column the header says, as constexpr facts, its slot width, its longest value and
-// the bytes its values hold; for every table its row count.
+// For every text column the header says, as constexpr facts, its slot width, its longest value
+// and the bytes its values hold; for every integer column its least and greatest value; for
+// every table its row count.
 
 #include <algorithm>
 #include <charconv>
@@ -138,30 +146,18 @@ std::string literal(std::string_view bytes) {
 
 std::size_t slotFor(std::size_t longest) { return (std::max<std::size_t>(longest, 1) + 7) / 8 * 8; }
 
-// Zero-padded slots of `values`, as a string literal over lines of `perLine` slots.
-std::string slotsLiteral(const std::vector<std::string>& values, std::size_t slot) {
-  std::string out;
-  constexpr std::size_t perLine = 4;
-  for (std::size_t at = 0; at < values.size(); ++at) {
-    if (at % perLine == 0) out += "\n    \"";
-    std::string padded = values[at];
-    padded.resize(slot, '\0');
-    appendLiteral(out, padded);
-    if (at % perLine == perLine - 1 || at + 1 == values.size()) out += '"';
+// A text in a slot of `slot` bytes as an initialiser: a string literal, whose missing bytes
+// are zeros, or for a text that fills its slot (leaving no room for a literal's closing zero)
+// a list of its characters.
+std::string slotInitialiser(const std::string& value, std::size_t slot) {
+  if (value.size() < slot) return literal(value);
+  std::string list = "{";
+  for (const char c : value) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "'\\%03o',", static_cast<unsigned char>(c));
+    list += escape;
   }
-  return out;
-}
-
-template <typename Integer>
-std::string arrayBody(const std::vector<Integer>& values) {
-  std::string out;
-  constexpr std::size_t perLine = 12;
-  for (std::size_t at = 0; at < values.size(); ++at) {
-    out += (at % perLine == 0) ? "\n    " : " ";
-    out += std::to_string(values[at]);
-    out += ',';
-  }
-  return out;
+  return list + "}";
 }
 
 struct TextFacts {
@@ -211,9 +207,10 @@ std::pair<std::string, std::string> embed(const Table& table, const std::filesys
   const std::vector<std::string> lines = linesOf(dir / table.file);
   if (lines.size() < 2) fail(table.file + ": no rows");
   const std::vector<std::string> header = split(lines[0], '\t');
-  const auto indexOf = [&](const std::string& name) -> std::ptrdiff_t {
+  const auto indexOf = [&](const std::string& name) -> std::size_t {
     const auto at = std::find(header.begin(), header.end(), name);
-    return at == header.end() ? -1 : at - header.begin();
+    if (at == header.end()) fail(table.file + ": no column " + name);
+    return static_cast<std::size_t>(at - header.begin());
   };
   std::vector<std::vector<std::string>> rows;
   for (std::size_t line = 1; line < lines.size(); ++line) {
@@ -224,107 +221,119 @@ std::pair<std::string, std::string> embed(const Table& table, const std::filesys
     }
   }
   const std::size_t count = rows.size();
-  const std::string rowsName = table.name + "::rows";
-  std::string decl = "/// " + table.file + ": " + std::to_string(count) + " rows.\nstruct " +
-                     table.name + " {\n  static constexpr std::size_t rows = " +
-                     std::to_string(count) + ";\n";
+
+  // Each row's initialiser, built up column by column, and the alias table's.
+  std::vector<std::string> initialisers(count);
+  std::vector<std::string> aliasInitialisers(count);
+  const std::size_t thresholdAt = indexOf("alias_threshold");
+  const std::size_t aliasAt = indexOf("alias_row");
+  for (std::size_t k = 0; k < count; ++k) {
+    const long long threshold = integerOf(rows[k][thresholdAt], table.file);
+    const long long alias = integerOf(rows[k][aliasAt], table.file);
+    if (threshold < 0 || threshold > std::numeric_limits<std::uint32_t>::max()) {
+      fail(table.file + ": a threshold out of 32 bits");
+    }
+    if (alias < 0 || static_cast<std::size_t>(alias) >= count) {
+      fail(table.file + ": an alias row out of the table");
+    }
+    aliasInitialisers[k] = std::to_string(threshold) + ", " + std::to_string(alias);
+  }
+
+  std::string rowMembers;
+  std::string lengthMembers;
+  std::string columns;
   std::string body;
-  const auto column = [&](std::ptrdiff_t at) {
-    std::vector<std::string> values;
-    for (const auto& row : rows) values.push_back(row[static_cast<std::size_t>(at)]);
-    return values;
-  };
   for (const Column& c : table.columns) {
-    const std::ptrdiff_t at = indexOf(c.name);
-    if (at < 0) fail(table.file + ": no column " + c.name);
-    const std::vector<std::string> values = column(at);
-    const std::string type = table.name + "::" + typeName(c.name);
-    decl += "  /// Column " + c.name + " (" + c.kind + ").\n  struct " + typeName(c.name) + " {\n";
+    const std::size_t at = indexOf(c.name);
+    std::vector<std::string> values;
+    for (const auto& row : rows) values.push_back(row[at]);
+    const std::string type = typeName(c.name);
+    std::string member = type;
+    member[0] = static_cast<char>(member[0] - 'A' + 'a');
+    columns += "  /// Column " + c.name + " (" + c.kind + ").\n  struct " + type + " {\n";
     if (c.kind == "text") {
       const TextFacts facts = factsOf(values);
-      std::vector<std::uint8_t> lengths;
-      for (const std::string& value : values) lengths.push_back(static_cast<std::uint8_t>(value.size()));
-      decl += textFactsDeclaration(facts);
-      decl += "    /// Slot k holds row k's value, zero-padded; one byte more for the literal's "
-              "closing zero.\n    static const char slots[rows * slot + 1];\n"
-              "    static const std::uint8_t lengths[rows];\n";
-      body += "const char " + type + "::slots[" + rowsName + " * " + type + "::slot + 1] =" +
-              slotsLiteral(values, facts.slot) + ";\n";
-      body += "const std::uint8_t " + type + "::lengths[" + rowsName + "] = {" +
-              arrayBody(lengths) + "\n};\n";
+      rowMembers += "    char " + member + "[" + std::to_string(facts.slot) + "];\n";
+      lengthMembers += "    std::uint8_t " + member + "Length;\n";
+      for (std::size_t k = 0; k < count; ++k) {
+        initialisers[k] += (initialisers[k].empty() ? "" : ", ") + slotInitialiser(values[k], facts.slot);
+      }
+      columns += "    using Table = " + table.name + ";\n" + textFactsDeclaration(facts) +
+                 "    static constexpr auto text = &Row::" + member +
+                 ";\n    static constexpr auto length = &Row::" + member + "Length;\n";
     } else if (c.kind == "dict") {
       std::vector<std::string> distinct;
-      std::map<std::string, std::uint32_t> indexes;
-      std::vector<std::uint16_t> index;
-      for (const std::string& value : values) {
-        const auto [entry, added] = indexes.emplace(value, static_cast<std::uint32_t>(distinct.size()));
-        if (added) distinct.push_back(value);
-        if (entry->second > std::numeric_limits<std::uint16_t>::max()) fail(c.name + ": too many values");
-        index.push_back(static_cast<std::uint16_t>(entry->second));
+      std::map<std::string, std::size_t> indexes;
+      rowMembers += "    std::uint16_t " + member + ";  ///< Its entry of " + type + ".\n";
+      for (std::size_t k = 0; k < count; ++k) {
+        const auto [entry, added] = indexes.emplace(values[k], distinct.size());
+        if (added) distinct.push_back(values[k]);
+        if (entry->second > std::numeric_limits<std::uint16_t>::max()) {
+          fail(c.name + ": too many values");
+        }
+        initialisers[k] += (initialisers[k].empty() ? "" : ", ") + std::to_string(entry->second);
       }
       const TextFacts facts = factsOf(distinct);
-      std::vector<std::uint8_t> lengths;
-      for (const std::string& value : distinct) lengths.push_back(static_cast<std::uint8_t>(value.size()));
-      decl += "    static constexpr std::size_t distinct = " + std::to_string(distinct.size()) +
-              ";\n" + textFactsDeclaration(facts);
-      decl += "    /// Slot k holds the k-th distinct value, zero-padded; one byte more for the "
-              "literal's closing zero.\n    static const char slots[distinct * slot + 1];\n"
-              "    static const std::uint8_t lengths[distinct];\n"
-              "    /// The slot of each row's value.\n    static const std::uint16_t index[rows];\n";
-      body += "const char " + type + "::slots[" + type + "::distinct * " + type + "::slot + 1] =" +
-              slotsLiteral(distinct, facts.slot) + ";\n";
-      body += "const std::uint8_t " + type + "::lengths[" + type + "::distinct] = {" +
-              arrayBody(lengths) + "\n};\n";
-      body += "const std::uint16_t " + type + "::index[" + rowsName + "] = {" + arrayBody(index) +
-              "\n};\n";
+      columns += "    using Table = " + table.name + ";\n" +
+                 "    static constexpr std::size_t distinct = " + std::to_string(distinct.size()) +
+                 ";\n" + textFactsDeclaration(facts) + "    struct Entry {\n      char text[" +
+                 std::to_string(facts.slot) + "];\n      std::uint8_t length;\n    };\n" +
+                 "    static const Entry entries[distinct];\n" +
+                 "    static constexpr auto index = &Row::" + member + ";\n";
+      const std::string scope = table.name + "::" + type;
+      body += "const " + scope + "::Entry " + scope + "::entries[" + scope + "::distinct] = {\n";
+      for (const std::string& value : distinct) {
+        body += "    {" + slotInitialiser(value, facts.slot) + ", " +
+                std::to_string(value.size()) + "},\n";
+      }
+      body += "};\n\n";
     } else if (c.kind == "i16" || c.kind == "u8") {
       const bool wide = c.kind == "i16";
       const long long lowest = wide ? std::numeric_limits<std::int16_t>::min() : 0;
       const long long highest = wide ? std::numeric_limits<std::int16_t>::max() : 255;
       std::vector<long long> numbers;
-      for (const std::string& value : values) {
-        numbers.push_back(integerOf(value, table.file + " " + c.name));
-        if (numbers.back() < lowest || numbers.back() > highest) fail(c.name + ": out of range: " + value);
+      for (std::size_t k = 0; k < count; ++k) {
+        numbers.push_back(integerOf(values[k], table.file + " " + c.name));
+        if (numbers.back() < lowest || numbers.back() > highest) {
+          fail(c.name + ": out of range: " + values[k]);
+        }
+        initialisers[k] += (initialisers[k].empty() ? "" : ", ") + std::to_string(numbers.back());
       }
       const std::string ctype = wide ? "std::int16_t" : "std::uint8_t";
-      decl += "    static constexpr " + ctype + " lowest = " +
-              std::to_string(*std::min_element(numbers.begin(), numbers.end())) +
-              ";\n    static constexpr " + ctype + " highest = " +
-              std::to_string(*std::max_element(numbers.begin(), numbers.end())) + ";\n" +
-              "    static const " + ctype + " values[rows];\n";
-      body += "const " + ctype + " " + type + "::values[" + rowsName + "] = {" + arrayBody(numbers) +
-              "\n};\n";
+      rowMembers += "    " + ctype + " " + member + ";\n";
+      columns += "    using Table = " + table.name + ";\n    static constexpr " + ctype + " lowest = " +
+                 std::to_string(*std::min_element(numbers.begin(), numbers.end())) +
+                 ";\n    static constexpr " + ctype + " highest = " +
+                 std::to_string(*std::max_element(numbers.begin(), numbers.end())) +
+                 ";\n    static constexpr auto value = &Row::" + member + ";\n";
     } else {
       fail(table.file + ": column " + c.name + " of an unknown kind " + c.kind);
     }
-    decl += "  };\n";
+    columns += "  };\n";
   }
-  if (indexOf("weight") >= 0) {
-    const std::ptrdiff_t thresholdAt = indexOf("alias_threshold");
-    const std::ptrdiff_t rowAt = indexOf("alias_row");
-    if (thresholdAt < 0 || rowAt < 0) fail(table.file + ": a weight without alias columns");
-    std::vector<std::uint32_t> thresholds;
-    std::vector<std::uint32_t> aliases;
-    for (const auto& row : rows) {
-      const long long threshold = integerOf(row[static_cast<std::size_t>(thresholdAt)], table.file);
-      const long long alias = integerOf(row[static_cast<std::size_t>(rowAt)], table.file);
-      if (threshold < 0 || threshold > std::numeric_limits<std::uint32_t>::max()) {
-        fail(table.file + ": a threshold out of 32 bits");
-      }
-      if (alias < 0 || static_cast<std::size_t>(alias) >= count) fail(table.file + ": an alias row out of the table");
-      thresholds.push_back(static_cast<std::uint32_t>(threshold));
-      aliases.push_back(static_cast<std::uint32_t>(alias));
+  // The lengths close each row, in the order of their texts.
+  for (const Column& c : table.columns) {
+    if (c.kind != "text") continue;
+    const std::size_t at = indexOf(c.name);
+    for (std::size_t k = 0; k < count; ++k) {
+      initialisers[k] += ", " + std::to_string(rows[k][at].size());
     }
-    decl += "  /// The alias table: column k gives row k below aliasThreshold[k] and row "
-            "aliasRow[k] from it on.\n  static const std::uint32_t aliasThreshold[rows];\n"
-            "  static const std::uint32_t aliasRow[rows];\n";
-    body += "const std::uint32_t " + table.name + "::aliasThreshold[" + rowsName + "] = {" +
-            arrayBody(thresholds) + "\n};\n";
-    body += "const std::uint32_t " + table.name + "::aliasRow[" + rowsName + "] = {" +
-            arrayBody(aliases) + "\n};\n";
   }
-  decl += "};\n\n";
-  return {decl, body};
+
+  const std::string decl = "/// " + table.file + ": " + std::to_string(count) +
+                           " rows.\nstruct " + table.name +
+                           " {\n  static constexpr std::size_t rows = " + std::to_string(count) +
+                           ";\n  /// Column k of the alias table: below the threshold it gives row k, from it on row `row`.\n"
+                           "  struct Alias {\n    std::uint32_t threshold;\n    std::uint32_t row;\n  };\n"
+                           "  static const Alias alias[rows];\n  struct Row {\n" + rowMembers + lengthMembers +
+                           "  };\n  static const Row data[rows];\n" + columns + "};\n\n";
+  std::string data =
+      "const " + table.name + "::Row " + table.name + "::data[" + table.name + "::rows] = {\n";
+  for (const std::string& initialiser : initialisers) data += "    {" + initialiser + "},\n";
+  data += "};\n\nconst " + table.name + "::Alias " + table.name + "::alias[" + table.name +
+          "::rows] = {\n";
+  for (const std::string& initialiser : aliasInitialisers) data += "    {" + initialiser + "},\n";
+  return {decl, body + data + "};\n"};
 }
 
 }  // namespace
