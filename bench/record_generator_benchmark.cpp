@@ -60,7 +60,9 @@ void BM_IdentityAt(benchmark::State& state) {
   }
   state.SetLabel(std::string(dataSetInfo(set).name));
 }
-BENCHMARK(BM_IdentityAt)->Arg(static_cast<int>(DataSet::classic))->Arg(static_cast<int>(DataSet::us));
+BENCHMARK(BM_IdentityAt)
+    ->Arg(static_cast<int>(DataSet::classic))
+    ->Arg(static_cast<int>(DataSet::us));
 
 char* put(char* to, std::string_view text) { return std::copy(text.begin(), text.end(), to); }
 char* putNumber(char* to, int value, int width) {

@@ -41,9 +41,9 @@ TEST(AliasDrawTest, AColumnGivesItsOwnRowBelowItsThresholdAndItsAliasFromItOn) {
     std::uint32_t row;
   };
   const Case cases[] = {
-      {bitsFor(0, 0), 0},           {bitsFor(0, 0x7fffffff), 0}, {bitsFor(0, 0x80000000), 2},
-      {bitsFor(1, 0), 1},           {bitsFor(1, 0xffffffff), 1}, {bitsFor(2, 0x3fffffff), 2},
-      {bitsFor(2, 0x40000000), 1},  {~std::uint64_t{0}, 1},      {bitsFor(1, 0) - 1, 2},
+      {bitsFor(0, 0), 0},          {bitsFor(0, 0x7fffffff), 0}, {bitsFor(0, 0x80000000), 2},
+      {bitsFor(1, 0), 1},          {bitsFor(1, 0xffffffff), 1}, {bitsFor(2, 0x3fffffff), 2},
+      {bitsFor(2, 0x40000000), 1}, {~std::uint64_t{0}, 1},      {bitsFor(1, 0) - 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.bits);

@@ -7,13 +7,14 @@
 namespace vorlix {
 namespace {
 
-constexpr std::uint64_t visaCount = 100'000'000'000'000;  // "4" and 14 digits
+constexpr std::uint64_t visaCount = 100'000'000'000'000;       // "4" and 14 digits
 constexpr std::uint64_t mastercardBlock = 10'000'000'000'000;  // "5n" and 13 digits
 static_assert(visaCount + 5 * mastercardBlock == cardSpace);
 
 constexpr unsigned halfBits = 24;
 constexpr std::uint64_t halfMask = (std::uint64_t{1} << halfBits) - 1;
-static_assert(cardSpace <= (std::uint64_t{1} << (2 * halfBits)), "the Feistel domain holds the space");
+static_assert(cardSpace <= (std::uint64_t{1} << (2 * halfBits)),
+              "the Feistel domain holds the space");
 
 // The Luhn sum of the `count` digits of `digits`, the last of them doubled when `doubled`.
 unsigned luhnSum(std::uint32_t digits, int count, bool doubled) {

@@ -29,13 +29,13 @@ struct PersonalRecord {
   /// City, state and ZIP code of a `CityList` row; us: of a place row, in the same form
   /// "City, ST 12345", so splitCityLine takes either apart.
   std::string_view cityLine;
-  std::string_view areaCode;                ///< "(ddd)", from the same row as `cityLine`.
-  std::int16_t exchange = 0;                ///< 99..999; us: 555.
-  std::int16_t lineNumber = 0;              ///< 999..9999; us: 100..199, written 0100..0199.
-  std::int16_t birthMonth = 0;              ///< 1..12.
-  std::int16_t birthDay = 0;                ///< 1..28, so the date exists in every month; us: 1..31.
-  std::int16_t birthYear = 0;               ///< 60..84, a two-digit year; us: 00..99.
-  std::string_view cardNumber;              ///< An entry of `CardNumberList`; us: empty.
+  std::string_view areaCode;    ///< "(ddd)", from the same row as `cityLine`.
+  std::int16_t exchange = 0;    ///< 99..999; us: 555.
+  std::int16_t lineNumber = 0;  ///< 999..9999; us: 100..199, written 0100..0199.
+  std::int16_t birthMonth = 0;  ///< 1..12.
+  std::int16_t birthDay = 0;    ///< 1..28, so the date exists in every month; us: 1..31.
+  std::int16_t birthYear = 0;   ///< 60..84, a two-digit year; us: 00..99.
+  std::string_view cardNumber;  ///< An entry of `CardNumberList`; us: empty.
 
   DataSet dataSet = DataSet::classic;  ///< The set the identity is drawn from.
   /// The century of the year of birth: the full year is birthCentury * 100 + birthYear (19 for

@@ -26,9 +26,8 @@ struct Draws {
 }  // namespace
 
 PlaceRow placeRow(std::uint32_t row) {
-  return {textAt<Places::CityLine>(row), textAt<Places::AreaCode>(row),
-          textAt<Places::County>(row), textAt<Places::Latitude>(row),
-          textAt<Places::Longitude>(row)};
+  return {textAt<Places::CityLine>(row), textAt<Places::AreaCode>(row), textAt<Places::County>(row),
+          textAt<Places::Latitude>(row), textAt<Places::Longitude>(row)};
 }
 
 PersonalRecord usIdentityAt(std::uint64_t seed, std::uint64_t ordinal,
@@ -54,8 +53,7 @@ PersonalRecord usIdentityAt(std::uint64_t seed, std::uint64_t ordinal,
       .sex = list,
       .firstName = firstName,
       .surname = textAt<Surnames::Name>(draws.row<Surnames>(Draw::surname)),
-      .houseNumber =
-          valueAt<HouseNumbers::Number>(draws.row<HouseNumbers>(Draw::houseNumber)),
+      .houseNumber = valueAt<HouseNumbers::Number>(draws.row<HouseNumbers>(Draw::houseNumber)),
       .street = textAt<Streets::Street>(draws.row<Streets>(Draw::street)),
       .cityLine = place.cityLine,
       .areaCode = place.areaCode,

@@ -88,7 +88,8 @@ class UsIdentitiesTest : public testing::Test {
 
   static void SetUpTestSuite() {
     records_ = new std::vector<PersonalRecord>();
-    for (std::uint64_t k = 1; k <= count; ++k) records_->push_back(usIdentityAt(2026, k, std::nullopt));
+    for (std::uint64_t k = 1; k <= count; ++k)
+      records_->push_back(usIdentityAt(2026, k, std::nullopt));
   }
   static void TearDownTestSuite() { delete records_; }
 
@@ -169,8 +170,7 @@ TEST(UsBirthDatesTest, TheTableHoldsEveryRealDateOf1940To2006OnceInOrder) {
   for (std::uint32_t row = 0; row < BirthDates::rows; ++row, day += std::chrono::days(1)) {
     const std::chrono::year_month_day date(day);
     ASSERT_EQ((valueAt<BirthDates::Year>(row)), static_cast<int>(date.year())) << row;
-    ASSERT_EQ((valueAt<BirthDates::Month>(row)), static_cast<unsigned>(date.month()))
-        << row;
+    ASSERT_EQ((valueAt<BirthDates::Month>(row)), static_cast<unsigned>(date.month())) << row;
     ASSERT_EQ((valueAt<BirthDates::Day>(row)), static_cast<unsigned>(date.day())) << row;
   }
   EXPECT_EQ(std::chrono::year_month_day(day), std::chrono::year(2007) / 1 / 1);

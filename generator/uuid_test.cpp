@@ -42,9 +42,10 @@ TEST(UuidTest, AnIdentitysUuidIsItsOwnInEverySetAndTheSameEachTime) {
     EXPECT_EQ(textOf(uuid)[14], '4');
     // Made only when wanted, and then the same.
     EXPECT_EQ(identityAt(5, ordinal, std::nullopt, DrawSet{Draw::surname}).uuid, Uuid{});
-    EXPECT_EQ(identityAt(5, ordinal, std::nullopt, DrawSet{Draw::sex, Draw::uuidHigh, Draw::uuidLow})
-                  .uuid,
-              uuid);
+    EXPECT_EQ(
+        identityAt(5, ordinal, std::nullopt, DrawSet{Draw::sex, Draw::uuidHigh, Draw::uuidLow})
+            .uuid,
+        uuid);
   }
 }
 

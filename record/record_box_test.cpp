@@ -7,7 +7,6 @@
 
 #include "generator/alias_draw.h"
 #include "generator/us_tables.h"
-
 #include "tests/expected_screens.h"
 
 namespace vorlix {

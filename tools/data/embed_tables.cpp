@@ -86,8 +86,8 @@ std::vector<Table> readSchema(const std::filesystem::path& path) {
   for (const std::string& line : linesOf(path)) {
     if (line.empty() || line[0] == '#') continue;
     const std::vector<std::string> fields = split(line, '\t');
-    if (fields.size() != 3) fail(path.string() + ": a line of " + std::to_string(fields.size()) +
-                                 " fields: " + line);
+    if (fields.size() != 3)
+      fail(path.string() + ": a line of " + std::to_string(fields.size()) + " fields: " + line);
     Table table{fields[0], fields[1], {}};
     for (const std::string& column : split(fields[2], ' ')) {
       const std::size_t colon = column.find(':');
@@ -256,7 +256,8 @@ std::pair<std::string, std::string> embed(const Table& table, const std::filesys
       rowMembers += "    char " + member + "[" + std::to_string(facts.slot) + "];\n";
       lengthMembers += "    std::uint8_t " + member + "Length;\n";
       for (std::size_t k = 0; k < count; ++k) {
-        initialisers[k] += (initialisers[k].empty() ? "" : ", ") + slotInitialiser(values[k], facts.slot);
+        initialisers[k] +=
+            (initialisers[k].empty() ? "" : ", ") + slotInitialiser(values[k], facts.slot);
       }
       columns += "    using Table = " + table.name + ";\n" + textFactsDeclaration(facts) +
                  "    static constexpr auto text = &Row::" + member +
@@ -283,8 +284,8 @@ std::pair<std::string, std::string> embed(const Table& table, const std::filesys
       const std::string scope = table.name + "::" + type;
       body += "const " + scope + "::Entry " + scope + "::entries[" + scope + "::distinct] = {\n";
       for (const std::string& value : distinct) {
-        body += "    {" + slotInitialiser(value, facts.slot) + ", " +
-                std::to_string(value.size()) + "},\n";
+        body += "    {" + slotInitialiser(value, facts.slot) + ", " + std::to_string(value.size()) +
+                "},\n";
       }
       body += "};\n\n";
     } else if (c.kind == "i16" || c.kind == "u8") {
@@ -301,10 +302,10 @@ std::pair<std::string, std::string> embed(const Table& table, const std::filesys
       }
       const std::string ctype = wide ? "std::int16_t" : "std::uint8_t";
       rowMembers += "    " + ctype + " " + member + ";\n";
-      columns += "    using Table = " + table.name + ";\n    static constexpr " + ctype + " lowest = " +
-                 std::to_string(*std::min_element(numbers.begin(), numbers.end())) +
-                 ";\n    static constexpr " + ctype + " highest = " +
-                 std::to_string(*std::max_element(numbers.begin(), numbers.end())) +
+      columns += "    using Table = " + table.name + ";\n    static constexpr " + ctype +
+                 " lowest = " + std::to_string(*std::min_element(numbers.begin(), numbers.end())) +
+                 ";\n    static constexpr " + ctype +
+                 " highest = " + std::to_string(*std::max_element(numbers.begin(), numbers.end())) +
                  ";\n    static constexpr auto value = &Row::" + member + ";\n";
     } else {
       fail(table.file + ": column " + c.name + " of an unknown kind " + c.kind);
@@ -320,13 +321,14 @@ std::pair<std::string, std::string> embed(const Table& table, const std::filesys
     }
   }
 
-  const std::string decl = "/// " + table.file + ": " + std::to_string(count) +
-                           " rows.\nstruct " + table.name +
-                           " {\n  static constexpr std::size_t rows = " + std::to_string(count) +
-                           ";\n  /// Column k of the alias table: below the threshold it gives row k, from it on row `row`.\n"
-                           "  struct Alias {\n    std::uint32_t threshold;\n    std::uint32_t row;\n  };\n"
-                           "  static const Alias alias[rows];\n  struct Row {\n" + rowMembers + lengthMembers +
-                           "  };\n  static const Row data[rows];\n" + columns + "};\n\n";
+  const std::string decl =
+      "/// " + table.file + ": " + std::to_string(count) + " rows.\nstruct " + table.name +
+      " {\n  static constexpr std::size_t rows = " + std::to_string(count) +
+      ";\n  /// Column k of the alias table: below the threshold it gives row k, from it on row "
+      "`row`.\n"
+      "  struct Alias {\n    std::uint32_t threshold;\n    std::uint32_t row;\n  };\n"
+      "  static const Alias alias[rows];\n  struct Row {\n" +
+      rowMembers + lengthMembers + "  };\n  static const Row data[rows];\n" + columns + "};\n\n";
   std::string data =
       "const " + table.name + "::Row " + table.name + "::data[" + table.name + "::rows] = {\n";
   for (const std::string& initialiser : initialisers) data += "    {" + initialiser + "},\n";
