@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "generator/data_set.h"
 #include "generator/lookup_lists.h"
 #include "generator/personal_record.h"
 #include "generator/random_source.h"
@@ -221,11 +222,21 @@ inline PersonalRecord identityAt(std::uint64_t seed, std::uint64_t ordinal,
   return record;
 }
 
-/// Identity `ordinal` of `seed` in `set`, as identityAt above for classic and usIdentityAt
-/// (us_identity.h) for us: the same seed, ordinal and sex give the same draws in each set, each
-/// set reading them its own way.
-PersonalRecord identityAt(std::uint64_t seed, std::uint64_t ordinal,
-                          std::optional<FirstNameList> sex, DrawSet wanted, DataSet set);
+/// Identity `ordinal` of `seed` in the us set (us_identity.h says what each draw means there);
+/// as identityAt for classic, only the draws in `wanted` are made: a draw left out gives the
+/// first row of its table (or, for the card, 0), and those made give what they would give
+/// with every draw made. Defined in us_identity.cpp.
+PersonalRecord usIdentityAt(std::uint64_t seed, std::uint64_t ordinal,
+                            std::optional<FirstNameList> sex, DrawSet wanted = DrawSet::all());
+
+/// Identity `ordinal` of `seed` in `set`: identityAt above for classic, usIdentityAt for us.
+/// The same seed, ordinal and sex give the same draws in each set, each set reading them its
+/// own way. Inline, so that a classic batch pays one comparison for the choice of set.
+inline PersonalRecord identityAt(std::uint64_t seed, std::uint64_t ordinal,
+                                 std::optional<FirstNameList> sex, DrawSet wanted, DataSet set) {
+  return set == DataSet::us ? usIdentityAt(seed, ordinal, sex, wanted)
+                            : identityAt(seed, ordinal, sex, wanted);
+}
 
 /// Makes up the records of the interactive program, one each time it is asked. Without a
 /// seed, it reseeds its random source from a reading of the clock before every record; with

@@ -34,11 +34,8 @@ inline constexpr Range usLineNumberRange{100, 100};
 inline constexpr std::int16_t usExchange = 555;
 inline constexpr std::int8_t usLineNumberDigits = 4;
 
-/// Identity `ordinal` of `seed` in the us set; see identityAt (record_generator.h). Only the
-/// draws in `wanted` are made; a draw left out gives the first row of its table (or, for the
-/// card, 0), and those made give what they would give with every draw made.
-PersonalRecord usIdentityAt(std::uint64_t seed, std::uint64_t ordinal,
-                            std::optional<FirstNameList> sex, DrawSet wanted = DrawSet::all());
+// usIdentityAt, identity k of a seed in the us set, is declared in record_generator.h beside
+// identityAt, and defined in us_identity.cpp.
 
 /// The parts of place row `row` as a record holds them, for the record and for tests.
 struct PlaceRow {
