@@ -17,8 +17,8 @@ inline constexpr std::uint64_t cardSpace = 150'000'000'000'000;
 /// first, then Mastercard's, in order, each with the check digit one above the right one.
 std::uint64_t cardNumberOfIndex(std::uint64_t index);
 
-/// A permutation of 0 .. cardSpace - 1 keyed by `seed`: a four-round Feistel network on 48
-/// bits, walked again while it lands at or above cardSpace (1.9 times on average).
+/// A permutation of 0 .. cardSpace - 1 keyed by `seed`: a four-round Feistel network over the
+/// space as a product of two counts, 10^7 by 1.5 * 10^7, so that no value falls outside it.
 std::uint64_t permutedCardIndex(std::uint64_t seed, std::uint64_t index);
 
 /// The card number of identity `ordinal` of `seed`: that of the permuted index of

@@ -36,12 +36,20 @@ PersonalRecord usIdentityAt(std::uint64_t seed, std::uint64_t ordinal,
   const std::uint64_t after = sex ? 0 : 1;
   const Draws draws{source, wanted, after};
   const FirstNameList list = sexOf(source, sex, wanted);
-  const std::string_view firstName =
-      list == FirstNameList::female
-          ? textAt<FemaleFirstNames::Name>(draws.row<FemaleFirstNames>(Draw::firstName))
-          : textAt<MaleFirstNames::Name>(draws.row<MaleFirstNames>(Draw::firstName));
-  const PlaceRow place = placeRow(draws.row<Places>(Draw::city));
+  // Every table's row first, and only then what the rows hold: the rows' reads, most of them
+  // cache misses in tables of megabytes, are then under way together rather than one after
+  // the other.
+  const bool female = list == FirstNameList::female;
+  const std::uint32_t nameRow = female ? draws.row<FemaleFirstNames>(Draw::firstName)
+                                       : draws.row<MaleFirstNames>(Draw::firstName);
+  const std::uint32_t surnameRow = draws.row<Surnames>(Draw::surname);
+  const std::uint32_t houseRow = draws.row<HouseNumbers>(Draw::houseNumber);
+  const std::uint32_t streetRow = draws.row<Streets>(Draw::street);
+  const std::uint32_t placeAt = draws.row<Places>(Draw::city);
   const std::uint32_t date = draws.row<BirthDates>(Draw::birthYear);
+  const std::string_view firstName =
+      female ? textAt<FemaleFirstNames::Name>(nameRow) : textAt<MaleFirstNames::Name>(nameRow);
+  const PlaceRow place = placeRow(placeAt);
   const std::int16_t year = valueAt<BirthDates::Year>(date);
   const std::int16_t lineNumber =
       wanted.contains(Draw::lineNumber)
@@ -52,9 +60,9 @@ PersonalRecord usIdentityAt(std::uint64_t seed, std::uint64_t ordinal,
       .id = ordinal,
       .sex = list,
       .firstName = firstName,
-      .surname = textAt<Surnames::Name>(draws.row<Surnames>(Draw::surname)),
-      .houseNumber = valueAt<HouseNumbers::Number>(draws.row<HouseNumbers>(Draw::houseNumber)),
-      .street = textAt<Streets::Street>(draws.row<Streets>(Draw::street)),
+      .surname = textAt<Surnames::Name>(surnameRow),
+      .houseNumber = valueAt<HouseNumbers::Number>(houseRow),
+      .street = textAt<Streets::Street>(streetRow),
       .cityLine = place.cityLine,
       .areaCode = place.areaCode,
       .exchange = usExchange,
