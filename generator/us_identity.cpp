@@ -38,7 +38,8 @@ PersonalRecord usIdentityAt(std::uint64_t seed, std::uint64_t ordinal,
   const FirstNameList list = sexOf(source, sex, wanted);
   // Every table's row first, and only then what the rows hold: the rows' reads, most of them
   // cache misses in tables of megabytes, are then under way together rather than one after
-  // the other.
+  // the other (BM_IdentityAt for us: some 160 ns against 270 when each row was read as it was
+  // drawn).
   const bool female = list == FirstNameList::female;
   const std::uint32_t nameRow = female ? draws.row<FemaleFirstNames>(Draw::firstName)
                                        : draws.row<MaleFirstNames>(Draw::firstName);
