@@ -187,7 +187,9 @@ std::vector<OptionSpec> makeEveryOption() {
           .argument = spelling.fixedValue.empty() ? OptionSpec::Argument::required
                                                   : OptionSpec::Argument::none,
           .valueName = option.valueName,
-          .needs = option.forTheMenu ? OptionSpec::needsNothing : OptionSpec::needsCount,
+          // An option that makes a batch is what the others need; the menu's own need nothing.
+          .needs = option.forTheMenu || option.makesBatch ? OptionSpec::needsNothing
+                                                          : OptionSpec::needsCount,
           .needsOption = option.needs,
           .help = spelling.help,
           .manual = spelling.manual,
@@ -398,6 +400,14 @@ std::optional<std::string> problemOf(const Scanned& scanned) {
     }
   }
   if (auto missing = missingMode(scanned)) return missing;
+  // The record screen's box is the interactive program's own, 36 columns wide: the other data
+  // sets' longest names and places would not fit in it.
+  const DataSet set = scanned.batch.options().layout.dataSet;
+  if (scanned.options.action == Options::Action::interactive && set != DataSet::classic) {
+    return spelledOnCommandLine(*batchOptionNamed("data"), dataSetInfo(set).name) +
+           " needs --count or --serve: the record screen has no room for the " +
+           std::string(dataSetInfo(set).name) + " set's longest names and places";
+  }
   if (scanned.options.action != Options::Action::batch) return std::nullopt;
   return scanned.batch.problem(spelledOnCommandLine);
 }
@@ -546,8 +556,14 @@ std::string helpText() {
   help += "\nFORMATS\n";
   for (const FormatInfo& info : formats)
     appendEntry(help, info.name, widest(formats), info.description);
-  help += "\nFIELDS (by default " + defaultFieldsText() + ", in this order; " +
-          formatNames(&FormatInfo::keyed, "and") + ": id first)\n";
+  help += "\nDATA SETS (--data; " + std::string(dataSets.front().name) + " by default)\n";
+  for (const DataSetInfo& info : dataSets) {
+    appendEntry(help, info.name, widest(dataSets), info.description);
+  }
+  help += "\n";
+  appendWrapped(help, "", 0,
+                "FIELDS (by default " + defaultFieldsText() + ", in this order; " +
+                    formatNames(&FormatInfo::keyed, "and") + ": id first)");
   for (const Field& field : fields) appendEntry(help, field.name, widest(fields), field.holds);
   help +=
       "\n"

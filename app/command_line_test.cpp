@@ -278,14 +278,14 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-n1", "-j"}, "option requires an argument -- 'j'"},
       {{"--schema-only"}, "--schema-only applies to sql and psql, not to text"},
       {{"--schema-only", "-Fsql", "-n5"},
-       "--count does not go with --schema-only, which takes only --format, --fields and "
-       "--table"},
+       "--count does not go with --schema-only, which takes only --format, --fields, "
+       "--table and --data"},
       {{"--schema-only", "-Fpsql", "--no-header"},
-       "--no-header does not go with --schema-only, which takes only --format, --fields and "
-       "--table"},
+       "--no-header does not go with --schema-only, which takes only --format, --fields, "
+       "--table and --data"},
       {{"--schema-only", "-Fsql", "-f"},
-       "--female does not go with --schema-only, which takes only --format, --fields and "
-       "--table"},
+       "--female does not go with --schema-only, which takes only --format, --fields, "
+       "--table and --data"},
       {{"-n2", "-s1", "--first=9223372036854775807"},
        "--first=9223372036854775807 and --count=2 go beyond identity 9223372036854775807"},
   };
@@ -352,7 +352,7 @@ TEST(CommandLineTest, ControlBytesInAnyArgumentComeOutQuoted) {
       {{"-n1", "-Fcsv", "--fields=" + escape},
        "unknown field " + quoted +
            "; the fields are: id, first_name, last_name, sex, email, street, city, state, zip, "
-           "phone, birth_date, card_number"},
+           "phone, birth_date, card_number, county, latitude, longitude, uuid"},
       {{"-n1", "-Fsql", "--table=" + escape},
        "invalid table name " + quoted +
            ": it must be letters, digits and '_', not starting with a digit, at most 63 bytes"},

@@ -251,10 +251,35 @@ constexpr CommandLineSpelling shardSpellings[] = {{
         },
 }};
 
-// A schema is a table's columns and name: it has no rows to draw.
-constexpr std::string_view schemaTakes[] = {"format", "fields", "table"};
+std::vector<std::string_view> dataSetChoices() {
+  std::vector<std::string_view> names;
+  for (const DataSetInfo& info : dataSets) names.push_back(info.name);
+  return names;
+}
 
-const std::array<BatchOption, 10> table{{
+constexpr CommandLineSpelling dataSpellings[] = {{
+    .name = "data",
+    .help =
+        [] {
+          return "draw the identities from SET (see DATA SETS), " +
+                 std::string(dataSets.front().name) + " by default";
+        },
+    .manual =
+        [] {
+          return "Draw the identities from the data set _set_, **" +
+                 std::string(dataSets.front().name) +
+                 "** unless this option says otherwise; see **DATA SETS**.\n"
+                 "The same seed gives other identities in each set, and the same ones in a set "
+                 "however the batch is made.\n"
+                 "The interactive program shows **classic** records only: the record screen has "
+                 "no room for the longest names and places of the others.";
+        },
+}};
+
+// A schema is a table's columns and name: it has no rows to draw.
+constexpr std::string_view schemaTakes[] = {"format", "fields", "table", "data"};
+
+const std::array<BatchOption, 11> table{{
     {
         .name = "count",
         .spellings = countSpellings,
@@ -354,6 +379,15 @@ const std::array<BatchOption, 10> table{{
         .needs = "seed",
         .needsBecause = "without one, each run draws a seed of its own",
     },
+    {
+        .name = "data",
+        .spellings = dataSpellings,
+        .valueName = "SET",
+        .choices = dataSetChoices,
+        .read = [](BatchOptions& o, std::string_view text,
+                   const BatchLimits&) { return take(readDataSet(text), o.layout.dataSet); },
+        .forTheMenu = true,
+    },
 }};
 
 std::size_t indexOf(const BatchOption& option) {
@@ -432,6 +466,22 @@ std::optional<std::string> BatchOptionsReader::problem(const OptionSpeller& spel
     if (chosen.*option.appliesTo) continue;
     return named(option, spelled) + " applies to " + formatNames(option.appliesTo, "and") +
            ", not to " + std::string(chosen.name);
+  }
+  return fieldMissingFromTheSet(spelled);
+}
+
+std::optional<std::string> BatchOptionsReader::fieldMissingFromTheSet(
+    const OptionSpeller& spelled) const {
+  const BatchLayout& layout = options_.layout;
+  if (!layout.fields) return std::nullopt;
+  for (const std::size_t index : *layout.fields) {
+    const Field& field = fields[index];
+    if (field.isIn(layout.dataSet)) continue;
+    const auto other = std::find_if(dataSets.begin(), dataSets.end(),
+                                    [&](const DataSetInfo& info) { return field.isIn(info.set); });
+    return "field " + quote(field.name) + " needs " +
+           spelled(*batchOptionNamed("data"), other->name) + ": the " +
+           std::string(dataSetInfo(layout.dataSet).name) + " set has no such values";
   }
   return std::nullopt;
 }

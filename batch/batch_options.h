@@ -102,9 +102,9 @@ class BatchOptionsReader {
   bool given(const BatchOption& option) const;
 
   /// What is wrong with the options as a whole, where each alone was fine: an option without
-  /// the one it needs, identities beyond the last id, or an option given with a format that it
-  /// does not apply to, or one given with an option that takes only others; each option named
-  /// as `spelled` names it.
+  /// the one it needs, identities beyond the last id, an option given with a format that it
+  /// does not apply to or with an option that takes only others, or a field that the data set
+  /// has no values for; each option named as `spelled` names it.
   std::optional<std::string> problem(const OptionSpeller& spelled) const;
 
   /// The options read so far.
@@ -118,6 +118,9 @@ class BatchOptionsReader {
   std::bitset<maxOptions> given_;
   std::bitset<maxOptions> used_;  // given with a value that asks for more than the default
   std::array<std::string, maxOptions> texts_;  // the value each was given last
+
+  /// A field chosen that the chosen data set has no values for.
+  std::optional<std::string> fieldMissingFromTheSet(const OptionSpeller& spelled) const;
 
   /// `option` as `spelled` names it in a message: by the value it was given where it takes only
   /// words of its own (--female, header=no), alone where it takes a value (--count, count).

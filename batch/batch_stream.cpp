@@ -70,10 +70,13 @@ void BatchStream::stop() {
 void BatchStream::fill(Slot& slot, std::uint64_t run) const {
   const std::uint64_t from = plan_.begin + run * perRun_;
   const std::uint64_t to = std::min(from + perRun_, plan_.end);
-  const char* const end = writer_->writeRun(
-      slot.bytes.get(),
-      IdentityRun{
-          .seed = plan_.seed, .first = plan_.first, .sex = plan_.sex, .begin = from, .end = to});
+  const char* const end =
+      writer_->writeRun(slot.bytes.get(), IdentityRun{.seed = plan_.seed,
+                                                      .first = plan_.first,
+                                                      .sex = plan_.sex,
+                                                      .dataSet = plan_.layout.dataSet,
+                                                      .begin = from,
+                                                      .end = to});
   slot.size = static_cast<std::size_t>(end - slot.bytes.get());
 }
 

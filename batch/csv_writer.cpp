@@ -9,7 +9,7 @@ class SeparatedWriter : public WriterOf<SeparatedWriter> {
   SeparatedWriter(const BatchLayout& layout, std::span<const Field> table, Quoting quoting,
                   std::string_view separator)
       : columns_(
-            table, *layout.fields, quoting,
+            table, layout, quoting,
             [&](const Field* before, const Field&) {
               return std::string(before != nullptr ? separator : "");
             },

@@ -17,7 +17,7 @@ std::string closing(const Field& last) { return std::string(isQuoted(last) ? "\"
 class JsonLinesWriter : public WriterOf<JsonLinesWriter> {
  public:
   JsonLinesWriter(const BatchLayout& layout, std::span<const Field> table)
-      : columns_(table, *layout.fields, Quoting::json, keyOf,
+      : columns_(table, layout, Quoting::json, keyOf,
                  [](const Field& last) { return closing(last) + "\n"; }) {
     draws_ = columns_.draws();
     maxRecordSize_ = columns_.maxSize();
@@ -34,7 +34,7 @@ class JsonLinesWriter : public WriterOf<JsonLinesWriter> {
 class JsonArrayWriter : public WriterOf<JsonArrayWriter> {
  public:
   JsonArrayWriter(const BatchLayout& layout, std::span<const Field> table)
-      : columns_(table, *layout.fields, Quoting::json, keyOf, closing) {
+      : columns_(table, layout, Quoting::json, keyOf, closing) {
     start_ = "[\n";
     end_ = "\n]\n";
     draws_ = columns_.draws();

@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <system_error>
+#include <vector>
 
 #include "base/quoting.h"
+#include "base/word_list.h"
 #include "batch/sql_keywords.h"
 
 namespace vorlix {
@@ -101,6 +103,13 @@ Reading<std::string> readTable(std::string_view text) {
 std::string tableRule() {
   return "letters, digits and '_', not starting with a digit, at most " +
          std::to_string(maxIdentifierBytes) + " bytes";
+}
+
+Reading<DataSet> readDataSet(std::string_view text) {
+  if (const auto set = dataSetNamed(text)) return *set;
+  std::vector<std::string_view> names;
+  for (const DataSetInfo& info : dataSets) names.push_back(info.name);
+  return Refusal{"invalid data set " + quote(text) + ": it must be " + listOf(names, "or")};
 }
 
 Reading<bool> readYesNo(std::string_view what, std::string_view text) {

@@ -48,6 +48,8 @@ Reading<RecordFormat> readFormat(std::string_view text);
 Reading<FieldSelection> readFields(std::string_view text);
 /// A table's name: a plain identifier that neither SQLite nor PostgreSQL reserves.
 Reading<std::string> readTable(std::string_view text);
+/// A data set by its name (dataSets).
+Reading<DataSet> readDataSet(std::string_view text);
 /// "yes" or "no"; `what` names it in the message: "invalid header 'off': it must be yes or no".
 Reading<bool> readYesNo(std::string_view what, std::string_view text);
 

@@ -23,20 +23,22 @@ SlotText::SlotText(std::string_view text) : size_(text.size()) {
   std::copy(text.begin(), text.end(), bytes_.begin());
 }
 
-RowColumns::RowColumns(std::span<const Field> table, const FieldSelection& selection,
-                       Quoting quoting, const Before& before, const After& after)
+RowColumns::RowColumns(std::span<const Field> table, const BatchLayout& layout, Quoting quoting,
+                       const Before& before, const After& after)
     : quoting_(quoting) {
   const ByteSet specials = specialBytes(quoting);
   const Field* previous = nullptr;
-  for (const std::size_t index : selection) {
+  for (const std::size_t index : *layout.fields) {
     const Field& field = table[index];
-    if (field.longest > maxValueBytes) throw std::invalid_argument("a field's values are too long");
-    const bool escaped = field.bytes.meets(specials);
+    const ValueFacts& values = field.in(layout.dataSet);
+    if (values.longest > maxValueBytes)
+      throw std::invalid_argument("a field's values are too long");
+    const bool escaped = values.bytes.meets(specials);
     columns_.push_back(Column{SlotText(before(previous, field)), &field, escaped});
     fields_.push_back(&field);
     draws_ = draws_ | field.draws;
     maxSize_ += columns_.back().before.size() +
-                (escaped ? escapedSize(quoting, field.longest) : field.longest);
+                (escaped ? escapedSize(quoting, values.longest) : values.longest);
     previous = &field;
   }
   after_ = SlotText(after(*previous));

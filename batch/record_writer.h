@@ -40,6 +40,7 @@ struct BatchLayout {
   std::string table = std::string(defaultTable);
   std::uint64_t count = 0;  ///< The identities of the whole batch.
   bool schemaOnly = false;  ///< The batch is its table's CREATE TABLE alone, without rows.
+  DataSet dataSet = DataSet::classic;  ///< The set its identities are drawn from.
 
   friend bool operator==(const BatchLayout&, const BatchLayout&) = default;
 };
@@ -50,6 +51,7 @@ struct IdentityRun {
   std::uint64_t seed = 0;
   std::uint64_t first = 1;
   std::optional<FirstNameList> sex;
+  DataSet dataSet = DataSet::classic;
   std::uint64_t begin = 0;
   std::uint64_t end = 0;
 };
@@ -103,8 +105,8 @@ class WriterOf : public RecordWriter {
   char* writeRun(char* to, const IdentityRun& run) const final {
     const Format& format = static_cast<const Format&>(*this);
     for (std::uint64_t index = run.begin; index < run.end; ++index) {
-      to =
-          format.writeIdentity(to, identityAt(run.seed, run.first + index, run.sex, draws_), index);
+      to = format.writeIdentity(
+          to, identityAt(run.seed, run.first + index, run.sex, draws_, run.dataSet), index);
     }
     return to;
   }
@@ -145,10 +147,10 @@ class RowColumns {
   /// What closes a row whose last value is of `last`.
   using After = std::function<std::string(const Field& last)>;
 
-  /// The columns of `selection`, places in `table`, each escaped as `quoting` has it where its
-  /// field's values can hold a byte that it gives a meaning to. Throws std::invalid_argument for
-  /// a field whose values are longer than a value may be.
-  RowColumns(std::span<const Field> table, const FieldSelection& selection, Quoting quoting,
+  /// The columns of `layout`'s fields, places in `table`, each escaped as `quoting` has it
+  /// where its field's values in the layout's data set can hold a byte that it gives a meaning
+  /// to. Throws std::invalid_argument for a field whose values are longer than a value may be.
+  RowColumns(std::span<const Field> table, const BatchLayout& layout, Quoting quoting,
              const Before& before, const After& after);
 
   /// Writes the row of `record` at `to`, with room there for maxSize() bytes and the slack of
@@ -181,6 +183,8 @@ class RowColumns {
 };
 
 /// Whether a field's value is written in quotes in JSON and SQL: every kind but a number.
-constexpr bool isQuoted(const Field& field) { return field.kind != FieldKind::integer; }
+constexpr bool isQuoted(const Field& field) {
+  return field.kind == FieldKind::text || field.kind == FieldKind::date;
+}
 
 }  // namespace vorlix

@@ -46,7 +46,7 @@ std::string literalOf(const Field* before, const Field& field) {
 class SqlWriter : public TableWriter<SqlWriter> {
  public:
   SqlWriter(const BatchLayout& layout, std::span<const Field> table)
-      : TableWriter(layout, RowColumns(table, *layout.fields, Quoting::sql, literalOf,
+      : TableWriter(layout, RowColumns(table, layout, Quoting::sql, literalOf,
                                        [](const Field& last) {
                                          return std::string(isQuoted(last) ? "'" : "") + ")";
                                        })),
@@ -76,7 +76,7 @@ class PsqlWriter : public TableWriter<PsqlWriter> {
  public:
   PsqlWriter(const BatchLayout& layout, std::span<const Field> table)
       : TableWriter(layout, RowColumns(
-                                table, *layout.fields, Quoting::tsv,
+                                table, layout, Quoting::tsv,
                                 [](const Field* before, const Field&) {
                                   return std::string(before != nullptr ? "\t" : "");
                                 },

@@ -66,15 +66,16 @@ inline char* putText(char* to, std::string_view text) {
 /// A name that may hold any byte, a street that may hold a comma and a double quote but nothing
 /// else of a format's, and the id.
 inline constexpr std::array craftedFields{
-    Field{"name", "any bytes", FieldKind::text, "TEXT NOT NULL", true, DrawSet{}, ByteSet::all(),
-          32, [](char* to, const PersonalRecord& r) { return putText(to, r.firstName); },
-          "any bytes."},
+    Field{"name", "any bytes", FieldKind::text, "TEXT NOT NULL", true, DrawSet{},
+          inEverySet(ByteSet::all(), 32),
+          [](char* to, const PersonalRecord& r) { return putText(to, r.firstName); }, "any bytes."},
     Field{"street", "commas and quotes", FieldKind::text, "TEXT NOT NULL", true, DrawSet{},
-          ByteSet::range('a', 'z') | ByteSet::of(" ,\""), 32,
+          inEverySet(ByteSet::range('a', 'z') | ByteSet::of(" ,\""), 32),
           [](char* to, const PersonalRecord& r) { return putText(to, r.street); },
           "commas and quotes."},
-    Field{"id", "a number", FieldKind::integer, "BIGINT", true, DrawSet{}, ByteSet::range('0', '9'),
-          19, [](char* to, const PersonalRecord& r) { return field_values::putDecimal(to, r.id); },
+    Field{"id", "a number", FieldKind::integer, "BIGINT", true, DrawSet{},
+          inEverySet(ByteSet::range('0', '9'), 19),
+          [](char* to, const PersonalRecord& r) { return field_values::putDecimal(to, r.id); },
           "a number."},
 };
 

@@ -2,7 +2,7 @@
 
 // The writer of text: each identity as the record box that the record screen shows, from its
 // first heading row to its last, with trailing blanks trimmed; one empty line between
-// identities.
+// identities. The us set's box is wider, to hold its longest names and places.
 
 #include <memory>
 #include <span>

@@ -23,10 +23,9 @@ struct DataSetInfo {
 
 /// Every data set, the default first.
 inline constexpr std::array dataSets{
-    DataSetInfo{DataSet::classic, "classic",
-                "the interactive program's own lists of names, streets, cities and cards"},
+    DataSetInfo{DataSet::classic, "classic", "the interactive program's own lists"},
     DataSetInfo{DataSet::us, "us",
-                "US public records: SSA first names, Census surnames, GeoNames ZIP codes"},
+                "US public records: SSA names, Census surnames, GeoNames places"},
 };
 
 /// The row of `set`.

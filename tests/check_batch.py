@@ -52,7 +52,8 @@ def read_tables(helper):
         sys.exit(f"{helper}: exit status {result.returncode}, standard error "
                  f"{result.stderr[:500]!r}")
     tables = json.loads(result.stdout)
-    ALL_FIELDS[:] = [field["name"] for field in tables["fields"]]
+    # The checks here are of the default data set, classic: its fields.
+    ALL_FIELDS[:] = [field["name"] for field in tables["fields"] if "classic" in field["sets"]]
     KINDS.update({field["name"]: field["kind"] for field in tables["fields"]})
     DEFAULT_FIELDS_OF.update(tables["defaultFields"])
     DEFAULT_FIELDS[:] = DEFAULT_FIELDS_OF["csv"]
@@ -88,6 +89,8 @@ def fields_option(fields):
 
 
 HOUSE = re.compile(r"(\d+) (.+)")
+# A version-4 UUID in lower case: its version nibble 4, its variant bits 10.
+UUID = re.compile(r"[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")
 PHONE = re.compile(r"(\(\d{3}\)) (\d+)-(\d+)")
 
 
@@ -150,6 +153,8 @@ class Checker:
             self.fail(where, f"birth date {record['birth_date']!r} does not exist")
         if record["card_number"] not in self.cards:
             self.fail(where, f"card number {record['card_number']!r}")
+        if "uuid" in record and not UUID.fullmatch(record["uuid"]):
+            self.fail(where, f"uuid {record['uuid']!r} is no version-4 UUID")
 
     def records(self, name, records, fields=DEFAULT_FIELDS, sex=None):
         if len(records) != COUNT:

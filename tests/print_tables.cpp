@@ -2,7 +2,8 @@
 // (check_batch.py, check_databases.py), so that they take the fields and the lists from the
 // program rather than from a copy of their own:
 //
-//   {"fields": [{"name": "id", "kind": "integer", "byDefault": false}, ...],
+//   {"fields": [{"name": "id", "kind": "integer", "byDefault": false,
+//                "sets": ["classic", "us"]}, ...],
 //    "defaultFields": {"text": [...], "csv": ["first_name", ...], "sql": ["id", ...], ...},
 //    "formats": [{"name": "csv", "mediaType": "text/csv; charset=utf-8",
 //                 "mediaTypeTellsHeader": true, "extension": "csv", "takesFields": true,
@@ -17,10 +18,11 @@
 //    "lists": {"SurnameList": ["Harris", ...], ...,
 //              "CityList": [{"cityLine": "Seattle, WA 98109", "areaCode": "(206)"}, ...]}}
 //
-// "kind" is text, integer or date; "defaultFields" holds, for each format, the fields it writes
-// without --fields, in their order (defaultFieldsOf); "appliesTo" names the member of a format
-// that says whether the option applies to it; "options" are those of the command line, the
-// spellings of the batch options among them, in the order --help lists them.
+// "kind" is text, integer, decimal or date; "sets" the data sets that have values for the field;
+// "defaultFields" holds, for each format, the fields it writes without --fields, in their order
+// (defaultFieldsOf); "appliesTo" names the member of a format that says whether the option applies
+// to it; "options" are those of the command line, the spellings of the batch options among them, in
+// the order --help lists them.
 
 #include <iostream>
 #include <string>
@@ -50,6 +52,8 @@ std::string_view kindName(vorlix::FieldKind kind) {
       return "text";
     case vorlix::FieldKind::integer:
       return "integer";
+    case vorlix::FieldKind::decimal:
+      return "decimal";
     case vorlix::FieldKind::date:
       return "date";
   }
@@ -155,9 +159,14 @@ int main() {
   using namespace vorlix;
   std::vector<std::string> fieldRows;
   for (const Field& field : fields) {
+    std::vector<std::string_view> sets;
+    for (const DataSetInfo& info : dataSets) {
+      if (field.isIn(info.set)) sets.push_back(info.name);
+    }
     fieldRows.push_back("{\"name\": " + quoted(field.name) + ", \"kind\": \"" +
                         std::string(kindName(field.kind)) +
-                        "\", \"byDefault\": " + (field.byDefault ? "true" : "false") + "}");
+                        "\", \"byDefault\": " + (field.byDefault ? "true" : "false") +
+                        ", \"sets\": " + quotedList(sets) + "}");
   }
   std::vector<std::string> defaults;
   for (const FormatInfo& info : formats) {

@@ -291,7 +291,7 @@ std::string synopsisItems(const std::function<bool(const OptionSpec&)>& shown) {
 std::string synopsis() {
   const OptionSpec& serve = optionNamed("serve");
   const auto menuOption = [&](const OptionSpec& option) {
-    return option.needs == OptionSpec::needsNothing && option.batchOption != nullptr;
+    return option.batchOption != nullptr && option.batchOption->forTheMenu;
   };
   // Each line is the options after the program's name.
   std::vector<std::string> lines = {synopsisItems(menuOption)};
@@ -314,7 +314,8 @@ std::string synopsis() {
                   }));
   std::vector<std::string> alone;
   for (const OptionSpec& option : commandLineOptions()) {
-    if (&option != &serve && !menuOption(option) && option.needs == OptionSpec::needsNothing) {
+    if (&option != &serve && option.batchOption == nullptr &&
+        option.needs == OptionSpec::needsNothing) {
       alone.push_back(synopsisItem(option));
     }
   }
