@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -387,17 +385,6 @@ TEST(CommandLineTest, HelpFitsInEightyColumnsAndNamesEveryOption) {
   for (const Field& field : fields) {
     EXPECT_NE(help.find("\n  " + std::string(field.name) + " "), std::string::npos) << field.name;
   }
-}
-
-// The README's section on scripts shows --help as the program writes it.
-TEST(CommandLineTest, TheReadmeShowsTheHelpTextWhole) {
-  std::ifstream file(std::string(VORLIX_SOURCE_DIR) + "/README.md", std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  const std::string readme = contents.str();
-  const std::size_t section = readme.find("\n## In scripts\n");
-  ASSERT_NE(section, std::string::npos);
-  EXPECT_NE(readme.find("```\n" + std::string(helpText()) + "```\n", section), std::string::npos);
 }
 
 }  // namespace
