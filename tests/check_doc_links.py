@@ -18,7 +18,7 @@ import urllib.parse
 
 FENCE = re.compile(r"^ {0,3}(```|~~~)")
 HEADING = re.compile(r"^ {0,3}(#{1,6})\s+(.*?)\s*#*\s*$")
-CODE_SPAN = re.compile(r"(`+)(.+?)\1")
+CODE_SPAN = re.compile(r"(`+)(.+?)\1", re.DOTALL)
 # [text](destination "title") and ![alt](destination); the text may hold a code span.
 INLINE_LINK = re.compile(r"!?\[(?:[^\]\\]|\\.)*\]\(\s*(<[^>]*>|[^\s)]+)(?:\s+\"[^\"]*\")?\s*\)")
 REFERENCE = re.compile(r"^ {0,3}\[[^\]]+\]:\s*(<[^>]*>|\S+)")
@@ -68,15 +68,38 @@ def anchors_of(path):
     return ANCHORS[path]
 
 
+def paragraphs_outside_code(path):
+    """(first line number, text) of each run of lines of `path` outside code blocks, split at
+    empty lines, so that a link whose text is broken across lines is found whole."""
+    start, lines, last = None, [], None
+    for number, line in lines_outside_code(path):
+        if lines and (not line.strip() or number != last + 1):
+            yield start, "\n".join(lines)
+            lines = []
+        if line.strip():
+            start = number if not lines else start
+            lines.append(line)
+        last = number
+    if lines:
+        yield start, "\n".join(lines)
+
+
+def blanked(match):
+    """A code span's text as blanks, its line ends kept, so that no link is found in it and the
+    line numbers after it stay right."""
+    return re.sub(r"[^\n]", " ", match.group(0))
+
+
 def links_of(path):
     """(line number, destination) of each link in `path`."""
-    for number, line in lines_outside_code(path):
-        text = CODE_SPAN.sub("", line)
-        reference = REFERENCE.match(text)
-        if reference:
-            yield number, reference.group(1)
+    for start, text in paragraphs_outside_code(path):
+        text = CODE_SPAN.sub(blanked, text)
+        for offset, line in enumerate(text.split("\n")):
+            reference = REFERENCE.match(line)
+            if reference:
+                yield start + offset, reference.group(1)
         for link in INLINE_LINK.finditer(text):
-            yield number, link.group(1)
+            yield start + text.count("\n", 0, link.start()), link.group(1)
 
 
 def problem_of(page, destination):
