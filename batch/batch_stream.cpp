@@ -11,12 +11,12 @@ namespace vorlix {
 
 BatchStream::BatchStream(const StreamPlan& plan, unsigned jobs)
     : plan_(plan),
-      writer_(plan.layout),
+      writer_(writerFor(plan.layout)),
       // A small batch holds one run of just its own size: a request for one identity takes
       // a buffer of a few hundred bytes, not of a whole run.
-      perRun_(std::clamp<std::uint64_t>(runBytes / writer_.maxRecordSize(), 1,
+      perRun_(std::clamp<std::uint64_t>(runBytes / writer_->maxRecordSize(), 1,
                                         std::max<std::uint64_t>(plan.end - plan.begin, 1))),
-      runCount_((plan.end - plan.begin + perRun_ - 1) / perRun_) {
+      runCount_(plan.layout.schemaOnly ? 0 : (plan.end - plan.begin + perRun_ - 1) / perRun_) {
   const std::size_t workerCount =
       jobs > 1 && runCount_ > 1 ? std::min<std::uint64_t>(jobs, runCount_) : 0;
   // Each worker may fill one run while the one before it waits to be given and the writer has
@@ -24,7 +24,7 @@ BatchStream::BatchStream(const StreamPlan& plan, unsigned jobs)
   slotCount_ = workerCount == 0 ? 1 : 2 * workerCount;
   slots_ = std::make_unique<Slot[]>(slotCount_);
   for (std::size_t at = 0; at < slotCount_; ++at) {
-    slots_[at].bytes = std::make_unique_for_overwrite<char[]>(perRun_ * writer_.maxRecordSize());
+    slots_[at].bytes = std::make_unique_for_overwrite<char[]>(slotBytes());
     slots_[at].run = at;
   }
   if (workerCount == 0) return;
@@ -58,13 +58,11 @@ void BatchStream::stop() {
 void BatchStream::fill(Slot& slot, std::uint64_t run) const {
   const std::uint64_t from = plan_.begin + run * perRun_;
   const std::uint64_t to = std::min(from + perRun_, plan_.end);
-  char* at = slot.bytes.get();
-  for (std::uint64_t index = from; index < to; ++index) {
-    const PersonalRecord record =
-        identityAt(plan_.seed, plan_.first + index, plan_.sex, writer_.draws());
-    at = writer_.write(at, record, index);
-  }
-  slot.size = static_cast<std::size_t>(at - slot.bytes.get());
+  const char* const end = writer_->writeRun(
+      slot.bytes.get(),
+      IdentityRun{
+          .seed = plan_.seed, .first = plan_.first, .sex = plan_.sex, .begin = from, .end = to});
+  slot.size = static_cast<std::size_t>(end - slot.bytes.get());
 }
 
 void BatchStream::work() {
@@ -89,7 +87,13 @@ std::string_view BatchStream::next() {
     switch (phase_) {
       case Phase::start:
         phase_ = Phase::runs;
-        if (plan_.withStart && !writer_.start().empty()) return writer_.start();
+        if (plan_.layout.schemaOnly) {
+          phase_ = Phase::done;
+          schema_ = writer_->schema();
+          if (plan_.withStart) return schema_;
+          break;
+        }
+        if (plan_.withStart && !writer_->start().empty()) return writer_->start();
         break;
       case Phase::runs: {
         if (nextToGive_ == runCount_) {
@@ -116,7 +120,7 @@ std::string_view BatchStream::next() {
       }
       case Phase::end:
         phase_ = Phase::done;
-        if (plan_.withEnd && !writer_.end().empty()) return writer_.end();
+        if (plan_.withEnd && !writer_->end().empty()) return writer_->end();
         break;
       case Phase::done:
         return {};

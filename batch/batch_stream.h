@@ -6,11 +6,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "batch/formats.h"
+#include "batch/record_writer.h"
 #include "generator/personal_record.h"
 
 namespace vorlix {
@@ -29,9 +31,10 @@ struct StreamPlan {
 };
 
 /// A batch given piece by piece, in order: the format's start, then runs of consecutive
-/// identities, then its end. Whoever takes the pieces decides where they go and when to ask for
-/// the next (a descriptor, an HTTP response that a slow client reads), and no piece is made
-/// long before it is asked for, so memory stays the same for any count.
+/// identities, then its end; or for a batch of its schema alone, that schema. Whoever takes the
+/// pieces decides where they go and when to ask for the next (a descriptor, an HTTP response that a
+/// slow client reads), and no piece is made long before it is asked for, so memory stays the same
+/// for any count.
 ///
 /// With one job the stream starts no thread: next() makes each run as it is asked for. With
 /// more, that many workers make the runs ahead, each into a buffer of its own, at most two runs
@@ -75,17 +78,20 @@ class BatchStream {
 
   /// Writes run `run` into `slot`.
   void fill(Slot& slot, std::uint64_t run) const;
+  /// The bytes of a slot's buffer: room for a run, and the writer's slack after it.
+  std::size_t slotBytes() const { return perRun_ * writer_->maxRecordSize() + RecordWriter::slack; }
   void work();
   /// Stops the workers and waits for them to end.
   void stop();
 
   StreamPlan plan_;
-  RecordWriter writer_;
+  std::unique_ptr<RecordWriter> writer_;
   std::uint64_t perRun_;
   std::uint64_t runCount_;
   enum class Phase { start, runs, end, done } phase_ = Phase::start;
   std::uint64_t nextToGive_ = 0;  // the run that next() gives next
   std::uint64_t given_ = 0;
+  std::string schema_;  // a schema-only batch's one piece
 
   std::unique_ptr<Slot[]> slots_;
   std::size_t slotCount_ = 0;

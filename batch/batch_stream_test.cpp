@@ -42,15 +42,15 @@ Taken takeAll(BatchStream& stream) {
 // What the stream must give: the start, identities begin to end as the writer writes each, and
 // the end, each where the plan has it.
 std::string expectedOf(const StreamPlan& plan) {
-  const RecordWriter writer(plan.layout);
-  std::string bytes = plan.withStart ? std::string(writer.start()) : "";
-  std::vector<char> room(writer.maxRecordSize());
+  const auto writer = writerFor(plan.layout);
+  std::string bytes = plan.withStart ? std::string(writer->start()) : "";
+  std::vector<char> room(writer->maxRecordSize() + RecordWriter::slack);
   for (std::uint64_t index = plan.begin; index < plan.end; ++index) {
     const char* end =
-        writer.write(room.data(), identityAt(plan.seed, plan.first + index, plan.sex), index);
+        writer->write(room.data(), identityAt(plan.seed, plan.first + index, plan.sex), index);
     bytes.append(static_cast<const char*>(room.data()), end);
   }
-  if (plan.withEnd) bytes += writer.end();
+  if (plan.withEnd) bytes += writer->end();
   return bytes;
 }
 

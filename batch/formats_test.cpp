@@ -51,7 +51,7 @@ std::string recordOf(const RecordWriter& writer, const PersonalRecord& record,
 }
 
 std::string recordOf(const BatchLayout& layout, const PersonalRecord& record) {
-  return recordOf(RecordWriter(layout), record);
+  return recordOf(*writerFor(layout), record);
 }
 
 struct FormatCase {
@@ -143,10 +143,10 @@ TEST(FormatsTest, EachFormatWritesItsHeaderARecordAndItsEnd) {
   };
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(formatInfo(c.format).name);
-    const RecordWriter writer(layoutOf(c.format));
-    EXPECT_EQ(writer.start(), c.start);
-    EXPECT_EQ(recordOf(writer, fixed), c.record);
-    EXPECT_EQ(writer.end(), c.end);
+    const auto writer = writerFor(layoutOf(c.format));
+    EXPECT_EQ(writer->start(), c.start);
+    EXPECT_EQ(recordOf(*writer, fixed), c.record);
+    EXPECT_EQ(writer->end(), c.end);
   }
 }
 
@@ -176,9 +176,9 @@ TEST(FormatsTest, ChosenFieldsComeInTheirOrderWithIdAsANumber) {
   };
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(formatInfo(c.format).name);
-    const RecordWriter writer(layoutOf(c.format, fieldList));
-    EXPECT_EQ(writer.start(), c.start);
-    EXPECT_EQ(recordOf(writer, fixed), c.record);
+    const auto writer = writerFor(layoutOf(c.format, fieldList));
+    EXPECT_EQ(writer->start(), c.start);
+    EXPECT_EQ(recordOf(*writer, fixed), c.record);
   }
   // A number first and last: JSON and SQL open and close on it without quotes.
   EXPECT_EQ(recordOf(layoutOf(RecordFormat::json, "id"), fixed), "{\"id\":7}\n");
@@ -191,24 +191,24 @@ TEST(FormatsTest, NoHeaderLeavesOutTheHeaderLineAndTheCreateTable) {
        {RecordFormat::csv, RecordFormat::tsv, RecordFormat::sql, RecordFormat::psql}) {
     BatchLayout layout = layoutOf(format);
     layout.header = false;
-    const RecordWriter writer(layout);
+    const auto writer = writerFor(layout);
     // The transaction stays: the rows are still loaded all or not at all.
-    EXPECT_EQ(writer.start(), format == RecordFormat::sql    ? "BEGIN;\n"
-                              : format == RecordFormat::psql ? "BEGIN;\nCOPY identities (id, "
-                                                               "first_name, last_name, sex, "
-                                                               "street, city, state, zip, phone, "
-                                                               "birth_date, card_number) FROM "
-                                                               "stdin;\n"
-                                                             : "");
-    EXPECT_EQ(recordOf(writer, fixed), recordOf(layoutOf(format), fixed));
+    EXPECT_EQ(writer->start(), format == RecordFormat::sql    ? "BEGIN;\n"
+                               : format == RecordFormat::psql ? "BEGIN;\nCOPY identities (id, "
+                                                                "first_name, last_name, sex, "
+                                                                "street, city, state, zip, phone, "
+                                                                "birth_date, card_number) FROM "
+                                                                "stdin;\n"
+                                                              : "");
+    EXPECT_EQ(recordOf(*writer, fixed), recordOf(layoutOf(format), fixed));
   }
   BatchLayout named = layoutOf(RecordFormat::sql, "id");
   named.table = "people_2";
-  const RecordWriter writer(named);
+  const auto writer = writerFor(named);
   EXPECT_EQ(
-      writer.start(),
+      writer->start(),
       "BEGIN;\nCREATE TABLE IF NOT EXISTS people_2 (\n  id BIGINT NOT NULL PRIMARY KEY\n);\n");
-  EXPECT_EQ(recordOf(writer, fixed), "INSERT INTO people_2 (id) VALUES\n(7);\n");
+  EXPECT_EQ(recordOf(*writer, fixed), "INSERT INTO people_2 (id) VALUES\n(7);\n");
 }
 
 // Fields that can hold bytes no list entry holds, for the escaping that the program's own
@@ -264,9 +264,9 @@ TEST(FormatsTest, ValuesAreQuotedOrEscapedWhereTheirFieldCanNeedIt) {
     BatchLayout layout = layoutOf(c.format);
     layout.fields.emplace();
     for (std::size_t index = 0; index < craftedFields.size(); ++index) layout.fields->add(index);
-    const RecordWriter writer(layout, craftedFields);
-    EXPECT_EQ(recordOf(writer, crafted), c.crafted);
-    EXPECT_EQ(recordOf(writer, plain), c.plain);
+    const auto writer = writerFor(layout, craftedFields);
+    EXPECT_EQ(recordOf(*writer, crafted), c.crafted);
+    EXPECT_EQ(recordOf(*writer, plain), c.plain);
   }
 }
 
@@ -288,11 +288,11 @@ TEST(FormatsTest, TheLongestRecordFitsTheRoomItsWriterSays) {
     BatchLayout layout = layoutOf(format, {}, 2);
     layout.fields.emplace();
     for (std::size_t index = 0; index < craftedFields.size(); ++index) layout.fields->add(index);
-    const RecordWriter crafted(layout, craftedFields);
+    const auto crafted = writerFor(layout, craftedFields);
     // The first row of an INSERT and the last of the batch.
     for (const std::uint64_t index : {0, 1}) {
-      recordOf(crafted, longest, index);
-      recordOf(crafted, control, index);
+      recordOf(*crafted, longest, index);
+      recordOf(*crafted, control, index);
     }
   }
 }
@@ -300,7 +300,7 @@ TEST(FormatsTest, TheLongestRecordFitsTheRoomItsWriterSays) {
 // At most rowsPerInsert rows an INSERT, counted from the batch's first row, and the last row of
 // the batch ends its statement.
 TEST(FormatsTest, SqlStartsAnInsertEveryThousandRowsAndEndsItAtTheLast) {
-  const RecordWriter writer(layoutOf(RecordFormat::sql, "id", 2'001));
+  const auto writer = writerFor(layoutOf(RecordFormat::sql, "id", 2'001));
   const std::string insert = "INSERT INTO identities (id) VALUES\n";
   const std::pair<std::uint64_t, std::string> cases[] = {
       {0, insert + "(7),\n"},
@@ -315,27 +315,27 @@ TEST(FormatsTest, SqlStartsAnInsertEveryThousandRowsAndEndsItAtTheLast) {
       {2'000, insert + "(7);\n"},
   };
   for (const auto& [index, expected] : cases) {
-    EXPECT_EQ(recordOf(writer, fixed, index), expected) << "row " << index;
+    EXPECT_EQ(recordOf(*writer, fixed, index), expected) << "row " << index;
   }
 }
 
 // Whichever part of a batch a writer writes, an array's objects are separated alike: the
 // parts put together are one array.
 TEST(FormatsTest, AnArraysObjectsHaveACommaBeforeEachButTheBatchsFirst) {
-  const RecordWriter writer(layoutOf(RecordFormat::jsonArray, "id", 3));
-  EXPECT_EQ(recordOf(writer, fixed, 0), "{\"id\":7}");
-  EXPECT_EQ(recordOf(writer, fixed, 1), ",\n{\"id\":7}");
-  EXPECT_EQ(recordOf(writer, fixed, 2), ",\n{\"id\":7}");
-  EXPECT_EQ(writer.start(), "[\n");
-  EXPECT_EQ(writer.end(), "\n]\n");
+  const auto writer = writerFor(layoutOf(RecordFormat::jsonArray, "id", 3));
+  EXPECT_EQ(recordOf(*writer, fixed, 0), "{\"id\":7}");
+  EXPECT_EQ(recordOf(*writer, fixed, 1), ",\n{\"id\":7}");
+  EXPECT_EQ(recordOf(*writer, fixed, 2), ",\n{\"id\":7}");
+  EXPECT_EQ(writer->start(), "[\n");
+  EXPECT_EQ(writer->end(), "\n]\n");
 }
 
 TEST(FormatsTest, TextIdentitiesStandOneEmptyLineApart) {
-  const RecordWriter writer(layoutOf(RecordFormat::text, {}, 3));
-  const std::string first = recordOf(writer, fixed, 0);
+  const auto writer = writerFor(layoutOf(RecordFormat::text, {}, 3));
+  const std::string first = recordOf(*writer, fixed, 0);
   EXPECT_TRUE(first.starts_with("  ------=Your Personal Info.=------\n"));
-  EXPECT_EQ(recordOf(writer, fixed, 1), "\n" + first);
-  EXPECT_EQ(recordOf(writer, fixed, 2), "\n" + first);
+  EXPECT_EQ(recordOf(*writer, fixed, 1), "\n" + first);
+  EXPECT_EQ(recordOf(*writer, fixed, 2), "\n" + first);
 }
 
 TEST(FormatsTest, EachFormatIsFoundByItsOwnName) {
@@ -363,6 +363,33 @@ TEST(FormatsTest, OnlyAPlainIdentifierNamesATable) {
         std::string("\"t\""), std::string("t'"), std::string("t-1"), std::string("t.u"),
         std::string("caf\xc3\xa9"), longest + "a"}) {
     EXPECT_FALSE(isPlainIdentifier(name)) << name;
+  }
+}
+
+// What a server sends a batch as: its media type, and the name it is saved under.
+TEST(FormatsTest, EachFormatHasItsOwnContentTypeAndFileName) {
+  struct Case {
+    RecordFormat format;
+    bool header;
+    std::string_view type;
+    std::string_view file;
+  };
+  const Case cases[] = {
+      {RecordFormat::csv, true, "text/csv; charset=utf-8; header=present", "identities.csv"},
+      {RecordFormat::csv, false, "text/csv; charset=utf-8; header=absent", "identities.csv"},
+      {RecordFormat::tsv, true, "text/tab-separated-values", "identities.tsv"},
+      {RecordFormat::json, true, "application/x-ndjson", "identities.jsonl"},
+      {RecordFormat::jsonArray, true, "application/json", "identities.json"},
+      {RecordFormat::sql, true, "application/sql", "identities.sql"},
+      {RecordFormat::psql, true, "application/sql", "identities.psql"},
+      {RecordFormat::text, true, "text/plain; charset=utf-8", "identities.txt"},
+  };
+  for (const Case& c : cases) {
+    BatchLayout layout;
+    layout.format = c.format;
+    layout.header = c.header;
+    EXPECT_EQ(contentTypeOf(layout), c.type);
+    EXPECT_EQ(downloadNameOf(c.format), c.file);
   }
 }
 

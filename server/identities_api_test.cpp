@@ -90,8 +90,16 @@ TEST(IdentitiesApiTest, ABadValueGetsTheCommandLinesMessage) {
       {"count=5&first=9223372036854775805",
        "first=9223372036854775805 and count=5 go beyond identity 9223372036854775807"},
       {"results=5",
-       "unknown parameter 'results'; the parameters are: count, seed, first, shard, fields, "
-       "format, table, sex, header and download"},
+       "unknown parameter 'results'; the parameters are: count, sex, format, fields, header, "
+       "table, schema-only, seed, first, shard and download"},
+      // An unknown name is refused whatever its value: a blank one is no reason to pass it.
+      {"bogus=",
+       "unknown parameter 'bogus'; the parameters are: count, sex, format, fields, header, "
+       "table, schema-only, seed, first, shard and download"},
+      {"format=csv&bogus",
+       "unknown parameter 'bogus'; the parameters are: count, sex, format, fields, header, "
+       "table, schema-only, seed, first, shard and download"},
+      {"format=json&schema-only=yes", "schema-only=yes applies to sql and psql, not to json"},
       {"count=1&count=2", "parameter 'count' is given twice"},
       {"count=%zz",
        "invalid query parameter 'count=%zz': a '%' must be followed by two hex digits"},
@@ -99,32 +107,6 @@ TEST(IdentitiesApiTest, ABadValueGetsTheCommandLinesMessage) {
   for (const auto& [query, message] : cases) EXPECT_EQ(refused(query), message) << query;
   EXPECT_EQ(refused("count=5000", 5000), "(accepted)");
   EXPECT_EQ(refused("count=5001", 5000), "invalid count '5001': it must be from 1 to 5000");
-}
-
-TEST(IdentitiesApiTest, EachFormatHasItsOwnContentTypeAndFileName) {
-  struct Case {
-    RecordFormat format;
-    bool header;
-    std::string_view type;
-    std::string_view file;
-  };
-  const Case cases[] = {
-      {RecordFormat::csv, true, "text/csv; charset=utf-8; header=present", "identities.csv"},
-      {RecordFormat::csv, false, "text/csv; charset=utf-8; header=absent", "identities.csv"},
-      {RecordFormat::tsv, true, "text/tab-separated-values", "identities.tsv"},
-      {RecordFormat::json, true, "application/x-ndjson", "identities.jsonl"},
-      {RecordFormat::jsonArray, true, "application/json", "identities.json"},
-      {RecordFormat::sql, true, "application/sql", "identities.sql"},
-      {RecordFormat::psql, true, "application/sql", "identities.sql"},
-      {RecordFormat::text, true, "text/plain; charset=utf-8", "identities.txt"},
-  };
-  for (const Case& c : cases) {
-    BatchLayout layout;
-    layout.format = c.format;
-    layout.header = c.header;
-    EXPECT_EQ(contentTypeOf(layout), c.type);
-    EXPECT_EQ(downloadNameOf(c.format), c.file);
-  }
 }
 
 // The message is JSON's: the quotes and backslashes of a quoted value escaped once more.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 
+#include "base/word_list.h"
 #include "batch/fields.h"
 #include "batch/formats.h"
 
@@ -138,15 +139,17 @@ std::string optionEntries() {
 
 // "**--a** and **--b** need", with `needed` after it.
 std::string needing(const std::vector<std::string>& names, std::string_view needed) {
-  return boldList(names, "and") + (names.size() == 1 ? " needs " : " need ") + std::string(needed);
+  std::vector<std::string> bold;
+  for (const std::string& name : names) bold.push_back("**" + name + "**");
+  const std::vector<std::string_view> views(bold.begin(), bold.end());
+  return needsSentence(views, needed);
 }
 
 std::string optionsNeeding() {
   // The bits of OptionSpec::needs, each by the option it stands for. An option with more than
-  // one bit of `eitherOf` needs any one of their options; a bit of `besides` is needed as well.
+  // one bit needs any one of their options.
   const std::pair<unsigned, std::string_view> eitherOf[] = {{OptionSpec::needsCount, "count"},
                                                             {OptionSpec::needsServe, "serve"}};
-  const std::pair<unsigned, std::string_view> besides[] = {{OptionSpec::needsSeed, "seed"}};
   unsigned told = 0;
   for (const auto& [bit, name] : eitherOf) told |= bit;
   // The options of each set of `eitherOf` bits, in the order the sets first come in the table.
@@ -167,15 +170,13 @@ std::string optionsNeeding() {
     }
     parts.push_back(needing(names, boldList(needed, "or")));
   }
-  for (const auto& [bit, name] : besides) {
-    told |= bit;
+  // An option that needs another besides: --shard needs --seed.
+  for (const OptionSpec& needed : commandLineOptions()) {
     std::vector<std::string> names;
     for (const OptionSpec& option : commandLineOptions()) {
-      if ((option.needs & bit) != 0) names.push_back(dashed(option.name));
+      if (option.needsOption == needed.name) names.push_back(dashed(option.name));
     }
-    if (!names.empty()) {
-      parts.push_back(needing(names, "**" + dashed(optionNamed(name).name) + "**"));
-    }
+    if (!names.empty()) parts.push_back(needing(names, "**" + dashed(needed.name) + "**"));
   }
   for (const OptionSpec& option : commandLineOptions()) {
     if ((option.needs & ~told) != 0) {

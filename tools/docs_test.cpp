@@ -76,14 +76,9 @@ struct HeadingCase {
 };
 
 OptionSpec option(std::string_view name, char letter, std::string_view valueName) {
-  return OptionSpec{name,
-                    letter,
+  return OptionSpec{name, letter,
                     valueName.empty() ? OptionSpec::Argument::none : OptionSpec::Argument::required,
-                    valueName,
-                    OptionSpec::needsNothing,
-                    nullptr,
-                    nullptr,
-                    nullptr};
+                    valueName};
 }
 
 TEST(DocsTest, OptionHeadingsNameTheValueInLowerCase) {
