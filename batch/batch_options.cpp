@@ -251,6 +251,9 @@ constexpr CommandLineSpelling shardSpellings[] = {{
         },
 }};
 
+// A schema is a table's columns and name: it has no rows to draw.
+constexpr std::string_view schemaTakes[] = {"format", "fields", "table"};
+
 const std::array<BatchOption, 10> table{{
     {
         .name = "count",
@@ -325,6 +328,7 @@ const std::array<BatchOption, 10> table{{
         .appliesTo = &FormatInfo::takesTable,
         .neutralValue = "no",
         .makesBatch = true,
+        .takesOnly = schemaTakes,
     },
     {
         .name = "seed",
@@ -384,6 +388,24 @@ bool BatchOptionsReader::given(const BatchOption& option) const {
 }
 
 std::optional<std::string> BatchOptionsReader::problem(const OptionSpeller& spelled) const {
+  for (const BatchOption& option : table) {
+    if (!used_.test(indexOf(option)) || option.takesOnly.empty()) continue;
+    for (const BatchOption& other : table) {
+      if (&other == &option || !given(other) ||
+          std::find(option.takesOnly.begin(), option.takesOnly.end(), other.name) !=
+              option.takesOnly.end()) {
+        continue;
+      }
+      std::vector<std::string> names;
+      for (const std::string_view name : option.takesOnly) {
+        names.push_back(spelled(*batchOptionNamed(name), ""));
+      }
+      const std::vector<std::string_view> views(names.begin(), names.end());
+      return spelled(other, "") + " does not go with " +
+             spelled(option, option.spellings[0].fixedValue) + ", which takes only " +
+             listOf(views, "and");
+    }
+  }
   for (const BatchOption& option : table) {
     if (!given(option) || option.needs.empty()) continue;
     const BatchOption& needed = *batchOptionNamed(option.needs);

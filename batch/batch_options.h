@@ -68,6 +68,9 @@ struct BatchOption {
   bool makesBatch = false;
   /// The interactive program takes it too: --seed.
   bool forTheMenu = false;
+  /// For an option that makes a batch of its own kind: the only other options it goes with,
+  /// by name; empty for any.
+  std::span<const std::string_view> takesOnly = {};
   /// The name of the option it needs besides itself, and why; empty for none.
   std::string_view needs = {};
   std::string_view needsBecause = {};
@@ -99,7 +102,8 @@ class BatchOptionsReader {
 
   /// What is wrong with the options as a whole, where each alone was fine: an option without
   /// the one it needs, identities beyond the last id, or an option given with a format that it
-  /// does not apply to; each option named as `spelled` names it.
+  /// does not apply to, or one given with an option that takes only others; each option named
+  /// as `spelled` names it.
   std::optional<std::string> problem(const OptionSpeller& spelled) const;
 
   /// The options read so far.

@@ -48,7 +48,13 @@ TEST(BatchOptionsTest, OptionsThatDoNotGoTogetherAreNamedAsTheFrontEndNamesThem)
           {{{"format", "csv"}, {"schema-only", "yes"}},
            "schema-only=yes applies to sql and psql, not to csv"},
           {{{"format", "csv"}, {"schema-only", "no"}}, std::nullopt},
-          {{{"format", "psql"}, {"schema-only", "yes"}}, std::nullopt},
+          {{{"format", "psql"}, {"schema-only", "yes"}, {"fields", "id"}, {"table", "t"}},
+           std::nullopt},
+          // A schema has no rows to count, seed or shard.
+          {{{"format", "sql"}, {"schema-only", "yes"}, {"count", "5"}},
+           "count does not go with schema-only=yes, which takes only format, fields and table"},
+          {{{"format", "sql"}, {"schema-only", "yes"}, {"header", "no"}},
+           "header does not go with schema-only=yes, which takes only format, fields and table"},
           {{{"shard", "2/3"}}, "shard needs seed: without one, each run draws a seed of its own"},
           {{{"shard", "2/3"}, {"seed", "1"}}, std::nullopt},
           // A batch that starts further along needs no seed: it draws one like any other.
