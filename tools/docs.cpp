@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 
+#include "base/template_markers.h"
 #include "base/word_list.h"
 #include "batch/fields.h"
 #include "batch/formats.h"
@@ -434,45 +435,6 @@ std::string serverLimitEntries() {
   return roff;
 }
 
-// What takes the place of a marker, given its name, its word (empty for a marker without one)
-// and what stands before it on its line.
-using Filler =
-    std::function<std::string(std::string_view name, std::string_view word, std::string_view line)>;
-
-// `text` with each marker filled by `fill`.
-std::string filled(std::string_view text, const Filler& fill) {
-  const auto isCapital = [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; };
-  const auto isWordCharacter = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-  };
-  std::string out;
-  std::size_t at = 0;
-  for (std::size_t marker; (marker = text.find('@', at)) != std::string_view::npos;) {
-    out += text.substr(at, marker - at);
-    std::size_t end = marker + 1;
-    while (end < text.size() && isCapital(text[end])) ++end;
-    const std::string_view name = text.substr(marker + 1, end - marker - 1);
-    std::string_view word;
-    bool isMarker = !name.empty();
-    if (isMarker && end < text.size() && text[end] == ':') {
-      const std::size_t wordStart = ++end;
-      while (end < text.size() && isWordCharacter(text[end])) ++end;
-      word = text.substr(wordStart, end - wordStart);
-      isMarker = !word.empty();
-    }
-    if (isMarker && end < text.size() && text[end] == '@') {
-      const std::size_t lineStart = out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1;
-      out += fill(name, word, std::string_view(out).substr(lineStart));
-      at = end + 1;
-    } else {
-      out += '@';
-      at = marker + 1;
-    }
-  }
-  out += text.substr(at);
-  return out;
-}
-
 [[noreturn]] void unknownMarker(std::string_view name, std::string_view word) {
   throw DocsError("unknown marker @" + std::string(name) + (word.empty() ? "" : ":") +
                   std::string(word) + "@");
@@ -700,10 +662,12 @@ std::string shellWords(const std::vector<std::string>& words, std::string_view s
   return text;
 }
 
-std::string manualPage(std::string_view pageTemplate) { return filled(pageTemplate, pageMarker); }
+std::string manualPage(std::string_view pageTemplate) {
+  return fillMarkers(pageTemplate, pageMarker);
+}
 
 std::string completionScript(std::string_view scriptTemplate) {
-  return filled(scriptTemplate, scriptMarker);
+  return fillMarkers(scriptTemplate, scriptMarker);
 }
 
 }  // namespace vorlix::docs

@@ -16,9 +16,8 @@
 //     them; a line that would start with '.' or '\'' gets \& in front, so that roff does not
 //     take it for a request. A byte outside printable ASCII is refused.
 //
-// A template's markers are the parts that the program's tables fill: '@', a name in capitals and
-// underscores, optionally ':' and a word in lower case, and '@', as in @FORMATS@ or
-// @SPELLINGS:format@. An '@' that starts no such marker stands for itself.
+// A template's markers are the parts that the program's tables fill, as base/template_markers.h
+// reads them: @FORMATS@ or @SPELLINGS:format@.
 
 #include <cstddef>
 #include <span>
