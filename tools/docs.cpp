@@ -666,6 +666,49 @@ std::string manualPage(std::string_view pageTemplate) {
   return fillMarkers(pageTemplate, pageMarker);
 }
 
+std::string packageDescription(std::string_view descriptionTemplate) {
+  const std::string text = fillMarkers(
+      descriptionTemplate,
+      [](std::string_view name, std::string_view word, std::string_view) -> std::string {
+        if (name == "FORMATS" && word.empty()) return formatNames("and");
+        unknownMarker(name, word);
+      });
+  // Each paragraph's words again, in lines of descriptionWidth columns at most.
+  std::string wrapped;
+  std::string line;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    std::size_t to = text.find('\n', from);
+    if (to == std::string::npos) to = text.size();
+    const std::string_view textLine = trimmed(std::string_view(text).substr(from, to - from));
+    from = to + 1;
+    if (textLine.empty()) {
+      // A paragraph ends: one empty line before the next, however many stood here.
+      if (!line.empty()) wrapped += line + "\n\n";
+      line.clear();
+      continue;
+    }
+    for (std::size_t at = 0; at < textLine.size();) {
+      std::size_t end = textLine.find(' ', at);
+      if (end == std::string_view::npos) end = textLine.size();
+      const std::string_view word = textLine.substr(at, end - at);
+      if (word.empty()) {
+        at = end + 1;
+        continue;
+      }
+      if (!line.empty() && line.size() + 1 + word.size() > descriptionWidth) {
+        wrapped += line + "\n";
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + std::string(word);
+      at = end + 1;
+    }
+  }
+  if (!line.empty()) wrapped += line + "\n";
+  while (wrapped.ends_with("\n\n")) wrapped.pop_back();
+  return wrapped;
+}
+
 std::string completionScript(std::string_view scriptTemplate) {
   return fillMarkers(scriptTemplate, scriptMarker);
 }

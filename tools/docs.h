@@ -91,4 +91,12 @@ std::string manualPage(std::string_view pageTemplate);
 /// quoted.
 std::string completionScript(std::string_view scriptTemplate);
 
+/// The width of the package description's lines.
+inline constexpr std::size_t descriptionWidth = 79;
+
+/// The package's long description: `descriptionTemplate` with @FORMATS@ filled with the names
+/// of the formats, each paragraph's words in lines of descriptionWidth columns at most, and one
+/// empty line between paragraphs. Throws DocsError for any other marker.
+std::string packageDescription(std::string_view descriptionTemplate);
+
 }  // namespace vorlix::docs
