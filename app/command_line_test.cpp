@@ -135,6 +135,14 @@ TEST(CommandLineTest, AcceptedCommandLines) {
       {{"-n2", "-Fpsql", "--table=people", "--no-header"},
        withoutHeader(intoTable(with(batch(2), RecordFormat::psql), "people"))},
       {{"-n2", "-F", "json-array"}, with(batch(2), RecordFormat::jsonArray)},
+      // A schema alone is a batch of its own, without a count.
+      {{"--schema-only", "-Fsql", "--fields=id,zip", "--table=people"},
+       [] {
+         Options options =
+             intoTable(withFields(with(batch(0), RecordFormat::sql), "id,zip"), "people");
+         options.batch.layout.schemaOnly = true;
+         return options;
+       }()},
       {{"-n3", "--jobs=8"}, jobs(batch(3), 8)},
       {{"-j256", "-n3"}, jobs(batch(3), 256)},
       {{"-n3", "--jo", "02"}, jobs(batch(3), 2)},
@@ -268,6 +276,16 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-n1", "-j", "four"}, "invalid number of jobs 'four': not a whole number"},
       {{"-n1", "-j", ""}, "invalid number of jobs '': not a whole number"},
       {{"-n1", "-j"}, "option requires an argument -- 'j'"},
+      {{"--schema-only"}, "--schema-only applies to sql and psql, not to text"},
+      {{"--schema-only", "-Fsql", "-n5"},
+       "--count does not go with --schema-only, which takes only --format, --fields and "
+       "--table"},
+      {{"--schema-only", "-Fpsql", "--no-header"},
+       "--no-header does not go with --schema-only, which takes only --format, --fields and "
+       "--table"},
+      {{"--schema-only", "-Fsql", "-f"},
+       "--female does not go with --schema-only, which takes only --format, --fields and "
+       "--table"},
       {{"-n2", "-s1", "--first=9223372036854775807"},
        "--first=9223372036854775807 and --count=2 go beyond identity 9223372036854775807"},
   };

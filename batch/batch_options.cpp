@@ -380,7 +380,13 @@ std::optional<std::string> BatchOptionsReader::take(const BatchOption& option,
   if (auto refusal = option.read(options_, text, limits_)) return refusal->message;
   given_.set(indexOf(option));
   used_.set(indexOf(option), option.neutralValue.empty() || text != option.neutralValue);
+  texts_[indexOf(option)] = std::string(text);
   return std::nullopt;
+}
+
+std::string BatchOptionsReader::named(const BatchOption& option,
+                                      const OptionSpeller& spelled) const {
+  return spelled(option, option.valueName.empty() ? texts_[indexOf(option)] : "");
 }
 
 bool BatchOptionsReader::given(const BatchOption& option) const {
@@ -401,9 +407,8 @@ std::optional<std::string> BatchOptionsReader::problem(const OptionSpeller& spel
         names.push_back(spelled(*batchOptionNamed(name), ""));
       }
       const std::vector<std::string_view> views(names.begin(), names.end());
-      return spelled(other, "") + " does not go with " +
-             spelled(option, option.spellings[0].fixedValue) + ", which takes only " +
-             listOf(views, "and");
+      return named(other, spelled) + " does not go with " + named(option, spelled) +
+             ", which takes only " + listOf(views, "and");
     }
   }
   for (const BatchOption& option : table) {
@@ -425,9 +430,7 @@ std::optional<std::string> BatchOptionsReader::problem(const OptionSpeller& spel
   for (const BatchOption& option : table) {
     if (!used_.test(indexOf(option)) || option.appliesTo == nullptr) continue;
     if (chosen.*option.appliesTo) continue;
-    const std::string_view value =
-        option.neutralValue.empty() ? "" : option.spellings[0].fixedValue;
-    return spelled(option, value) + " applies to " + formatNames(option.appliesTo, "and") +
+    return named(option, spelled) + " applies to " + formatNames(option.appliesTo, "and") +
            ", not to " + std::string(chosen.name);
   }
   return std::nullopt;

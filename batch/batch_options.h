@@ -10,6 +10,7 @@
 //
 // Adding a batch option is adding its row here, its member of BatchOptions and its tests.
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -116,6 +117,11 @@ class BatchOptionsReader {
   BatchLimits limits_;
   std::bitset<maxOptions> given_;
   std::bitset<maxOptions> used_;  // given with a value that asks for more than the default
+  std::array<std::string, maxOptions> texts_;  // the value each was given last
+
+  /// `option` as `spelled` names it in a message: by the value it was given where it takes only
+  /// words of its own (--female, header=no), alone where it takes a value (--count, count).
+  std::string named(const BatchOption& option, const OptionSpeller& spelled) const;
 };
 
 }  // namespace vorlix

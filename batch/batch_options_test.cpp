@@ -54,7 +54,8 @@ TEST(BatchOptionsTest, OptionsThatDoNotGoTogetherAreNamedAsTheFrontEndNamesThem)
           {{{"format", "sql"}, {"schema-only", "yes"}, {"count", "5"}},
            "count does not go with schema-only=yes, which takes only format, fields and table"},
           {{{"format", "sql"}, {"schema-only", "yes"}, {"header", "no"}},
-           "header does not go with schema-only=yes, which takes only format, fields and table"},
+           "header=no does not go with schema-only=yes, which takes only format, fields and "
+           "table"},
           {{{"shard", "2/3"}}, "shard needs seed: without one, each run draws a seed of its own"},
           {{{"shard", "2/3"}, {"seed", "1"}}, std::nullopt},
           // A batch that starts further along needs no seed: it draws one like any other.

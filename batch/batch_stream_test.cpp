@@ -116,8 +116,15 @@ TEST(BatchStreamTest, OneJobStartsNoThreadAndMoreStartAsManyAsThereAreRuns) {
   // A batch of one run gains nothing from a thread, and one of two runs from a third.
   const StreamPlan few = planOf(RecordFormat::csv, 0, 10, 10);
   EXPECT_EQ(BatchStream(few, 8).workerCount(), 0u);
-  BatchStream two(planOf(RecordFormat::csv, 0, 0, 0), 8);
-  EXPECT_EQ(two.workerCount(), 0u);
+  const std::uint64_t perRun = BatchStream(many, 1).identitiesPerRun();
+  BatchStream two(planOf(RecordFormat::csv, 0, 2 * perRun, 2 * perRun), 8);
+  ASSERT_EQ(two.identitiesPerRun(), perRun);
+  EXPECT_EQ(two.workerCount(), 2u);
+  EXPECT_EQ(
+      BatchStream(planOf(RecordFormat::csv, 0, 2 * perRun + 1, 2 * perRun + 1), 8).workerCount(),
+      3u);
+  // An empty batch has no run at all.
+  EXPECT_EQ(BatchStream(planOf(RecordFormat::csv, 0, 0, 0), 8).workerCount(), 0u);
 }
 
 // A stream left behind mid-way (its reader gone, its response cut off) stops its workers at
@@ -127,6 +134,23 @@ TEST(BatchStreamTest, AStreamLeftMidwayStopsItsWorkers) {
   for (const unsigned jobs : {2u, 8u}) {
     BatchStream stream(planOf(RecordFormat::json, 0, 1'000'000'000'000, 1'000'000'000'000), jobs);
     for (int piece = 0; piece < 20; ++piece) ASSERT_FALSE(stream.next().empty());
+  }
+}
+
+// A batch of its schema alone is one piece, its CREATE TABLE, in its first part only, whatever
+// the count or the jobs.
+TEST(BatchStreamTest, ASchemaOnlyBatchIsItsCreateTableAlone) {
+  for (const RecordFormat format : {RecordFormat::sql, RecordFormat::psql}) {
+    StreamPlan plan = planOf(format, 0, 100'000, 100'000);
+    plan.layout.schemaOnly = true;
+    for (const unsigned jobs : {1u, 4u}) {
+      BatchStream stream(plan, jobs);
+      EXPECT_EQ(stream.workerCount(), 0u);
+      EXPECT_EQ(takeAll(stream).bytes, writerFor(plan.layout)->schema());
+    }
+    plan.withStart = false;
+    BatchStream later(plan, 1);
+    EXPECT_EQ(takeAll(later).bytes, "");
   }
 }
 

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "base/errors.h"
+#include "base/signals.h"
 #include "console/control_sequences.h"
 
 namespace vorlix {
@@ -94,25 +95,15 @@ void setAction(int signal, void (*handler)(int)) {
   ::sigaction(signal, &action, nullptr);
 }
 
-/// Takes `signal`'s default action now: it was blocked while its handler ran.
-void raiseWithDefault(int signal) {
-  setAction(signal, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(signal);
-}
-
 void onFatalSignal(int signal) {
   restoreFromHandler();
-  raiseWithDefault(signal);
+  raiseWithDefaultAction(signal);
 }
 
 void onStop(int signal) {
   const int savedErrno = errno;
   restoreFromHandler();
-  raiseWithDefault(signal);  // stops here until continued
+  raiseWithDefaultAction(signal);  // stops here until continued
   setAction(signal, onStop);
   // Continued, the loop hears of it through SIGCONT's handler. In a process group with no shell
   // left to continue it (an orphaned one) the kernel discards the stop and no SIGCONT comes:
