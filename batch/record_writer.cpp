@@ -23,11 +23,6 @@ SlotText::SlotText(std::string_view text) : size_(text.size()) {
   std::copy(text.begin(), text.end(), bytes_.begin());
 }
 
-char* SlotText::put(char* to) const {
-  std::memcpy(to, bytes_.data(), capacity);
-  return to + size_;
-}
-
 RowColumns::RowColumns(std::span<const Field> table, const FieldSelection& selection,
                        Quoting quoting, const Before& before, const After& after)
     : quoting_(quoting) {

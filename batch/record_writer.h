@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -125,7 +126,10 @@ class SlotText {
 
   /// Copies the whole slot to `to`, which has room for capacity bytes; returns the end of the
   /// text itself.
-  char* put(char* to) const;
+  char* put(char* to) const {
+    std::memcpy(to, bytes_.data(), capacity);
+    return to + size_;
+  }
 
  private:
   std::array<char, capacity> bytes_{};

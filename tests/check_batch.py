@@ -41,6 +41,8 @@ KINDS = {}
 ODD_ORDER = []
 REVERSED = []
 LISTS = {}
+# The formats, as the program's table has them.
+FORMATS = []
 
 
 def read_tables(helper):
@@ -60,6 +62,12 @@ def read_tables(helper):
     ODD_ORDER[:] = random.Random(SEED).sample(ALL_FIELDS, len(ALL_FIELDS))
     REVERSED[:] = ALL_FIELDS[::-1]
     LISTS.update(tables["lists"])
+    FORMATS[:] = tables["formats"]
+    # Every format of rows has its reader here, and nothing here reads a format there is not.
+    rows = {row["name"] for row in FORMATS if row["takesFields"]}
+    if rows != set(READERS):
+        sys.exit(f"{helper}: the formats of rows are {sorted(rows)}, the readers here "
+                 f"{sorted(READERS)}: a format without its reader goes unchecked")
     for name, rows in LISTS.items():
         if not rows:
             sys.exit(f"{helper}: the list {name} is empty")
@@ -423,8 +431,9 @@ def check_seeded(program, checker):
                 checker.same(name, records, everything)
     if everything is None:
         return
-    # Without the header line, the same rows.
-    for form in ["csv", "tsv"]:
+    # Without the header line, the same rows, for each format with a header line (sql and psql's
+    # header is their CREATE TABLE, which check_databases.py loads without).
+    for form in [row["name"] for row in FORMATS if row["hasHeader"] and not row["takesTable"]]:
         name = f"{form} --no-header --fields in odd order --seed {SEED}"
         text = batch(program, COUNT, "-F", form, "--no-header", fields_option(ODD_ORDER),
                      "--seed", SEED)
