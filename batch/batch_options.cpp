@@ -149,8 +149,8 @@ constexpr CommandLineSpelling tableSpellings[] = {{
                  " bytes, so that neither SQLite nor PostgreSQL needs it quoted; PostgreSQL "
                  "folds it to lower case, as it does every name not in quotes.\n"
                  "It is no word that SQLite or PostgreSQL reserves, such as **select** or "
-                 "**user**, in any case, and does not begin with **sqlite_**, which SQLite keeps "
-                 "for its own tables.\n" +
+                 "**user**, in any case, and does not begin with **sqlite_** or **pg_**, which "
+                 "SQLite and PostgreSQL keep for their own tables.\n" +
                  appliesTo(&FormatInfo::takesTable);
         },
 }};

@@ -4,7 +4,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <string>
+#include <system_error>
 
+#include "base/errors.h"
 #include "generator/record_generator.h"
 
 namespace vorlix {
@@ -35,6 +38,15 @@ BatchStream::BatchStream(const StreamPlan& plan, unsigned jobs)
   pthread_sigmask(SIG_BLOCK, &all, &old);
   try {
     for (std::size_t at = 0; at < workerCount; ++at) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error& error) {
+    // The system has no thread to spare (a limit on processes, or no memory for a stack). The
+    // workers started so far are stopped, and the batch gives nothing. The message is the
+    // code's, not strerror's, which is not safe while other threads run.
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    stop();
+    throw FatalError("cannot start " + std::to_string(workerCount) +
+                         " worker threads: " + error.code().message(),
+                     error.code().value());
   } catch (...) {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     stop();

@@ -48,6 +48,9 @@ TEST(OptionReadersTest, EachReaderAcceptsItsValuesAndSaysWhatIsWrongWithOthers) 
        "digit, at most 63 bytes"},
       {messageOf(readTable("select")),
        "invalid table name 'select': 'select' is a word that SQLite and PostgreSQL reserve"},
+      {messageOf(readTable("Pg_Class")),
+       "invalid table name 'Pg_Class': names beginning with 'pg_', in any case, are reserved by "
+       "PostgreSQL"},
       {messageOf(readYesNo("header", "no")), "(accepted)"},
       {messageOf(readYesNo("header", "No")), "invalid header 'No': it must be yes or no"},
       {messageOf(readYesNo("download", "")), "invalid download '': it must be yes or no"},

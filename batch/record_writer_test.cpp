@@ -68,12 +68,13 @@ TEST(RecordWriterTest, TheLongestRecordFitsTheRoomItsWriterSays) {
   const std::string controls(32, '\x01');
   PersonalRecord control = longest;
   control.firstName = controls;
-  for (const RecordFormat format :
-       {RecordFormat::csv, RecordFormat::tsv, RecordFormat::json, RecordFormat::sql}) {
-    SCOPED_TRACE(formatInfo(format).name);
-    const auto crafted = writerFor(craftedLayoutOf(format, 2), craftedFields);
-    // The first row of an INSERT and the last of the batch.
-    for (const std::uint64_t index : {0, 1}) {
+  for (const FormatInfo& info : formats) {
+    if (!info.takesFields) continue;
+    SCOPED_TRACE(info.name);
+    const auto crafted = writerFor(craftedLayoutOf(info.format, 3), craftedFields);
+    // The first row of a batch, one after it (with an array's comma before it), and the last
+    // (which ends an INSERT).
+    for (const std::uint64_t index : {0, 1, 2}) {
       recordOf(*crafted, longest, index);
       recordOf(*crafted, control, index);
     }
