@@ -16,6 +16,9 @@ TEST(SignalsTest, AHandlerThatRaisesAgainEndsOrStopsAsTheSignalWould) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // A group of its own, whose parent is in another group of the session: a stop signal to
+      // a group with no such parent (an orphaned one, as a test runner may leave it) is dropped.
+      ::setpgid(0, 0);
       struct sigaction action {};
       action.sa_handler = raiseWithDefaultAction;
       sigemptyset(&action.sa_mask);
