@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,28 +38,34 @@ std::string batchOf(const BatchOptions& options, unsigned jobs = 1) {
   return sink.take();
 }
 
-std::string goldenFile(const std::string& name) {
-  std::ifstream file(std::string(VORLIX_SOURCE_DIR) + "/batch/testdata/" + name, std::ios::binary);
+std::string goldenPath(const FormatInfo& info) {
+  return std::string(VORLIX_SOURCE_DIR) + "/batch/testdata/seed1." + std::string(info.extension);
+}
+
+std::string goldenFile(const FormatInfo& info) {
+  std::ifstream file(goldenPath(info), std::ios::binary);
   std::ostringstream contents;
   contents << file.rdbuf();
   return contents.str();
 }
 
-// `--seed 1 --count 20` in each format, as kept in batch/testdata. A change to the draws, the
-// lists or a format shows here as a difference. After a deliberate change, write them again with
-// batch/testdata/regenerate (from the top of the source tree, after a build).
+// `--seed 1 --count 20` in each format, as kept in batch/testdata by the name a download gets,
+// seed1.<extension>. A change to the draws, the lists or a format shows here as a difference.
+// After a deliberate change, or for a new format, write them again with
+// batch/testdata/regenerate, and read the difference before committing it.
 TEST(BatchTest, SeedOneIsByteForByteTheGoldenBatch) {
-  const std::pair<RecordFormat, const char*> cases[] = {
-      {RecordFormat::text, "seed1.txt"},       {RecordFormat::csv, "seed1.csv"},
-      {RecordFormat::tsv, "seed1.tsv"},        {RecordFormat::json, "seed1.jsonl"},
-      {RecordFormat::jsonArray, "seed1.json"}, {RecordFormat::sql, "seed1.sql"},
-      {RecordFormat::psql, "seed1.psql"},
-  };
-  for (const auto& [format, name] : cases) {
-    SCOPED_TRACE(name);
-    const std::string golden = goldenFile(name);
+  const bool writing = std::getenv("VORLIX_WRITE_GOLDEN_BATCHES") != nullptr;
+  for (const FormatInfo& info : formats) {
+    SCOPED_TRACE(goldenPath(info));
+    const std::string batch = batchOf(seededBatch(20, info.format));
+    if (writing) {
+      std::ofstream(goldenPath(info), std::ios::binary) << batch;
+      ADD_FAILURE() << "written afresh: compare it with what it was before committing it";
+      continue;
+    }
+    const std::string golden = goldenFile(info);
     ASSERT_FALSE(golden.empty());
-    EXPECT_EQ(batchOf(seededBatch(20, format)), golden);
+    EXPECT_EQ(batch, golden);
   }
 }
 
