@@ -293,7 +293,9 @@ std::string spelledOnCommandLine(const BatchOption& option, std::string_view val
   }
   for (const CommandLineSpelling& spelling : option.spellings) {
     if (spelling.fixedValue.empty()) {
-      return dashed(spelling.name) + (value.empty() ? "" : "=" + std::string(value));
+      std::string spelled = dashed(spelling.name);
+      if (!value.empty()) spelled.append("=").append(value);
+      return spelled;
     }
   }
   return dashed(option.spellings.front().name);

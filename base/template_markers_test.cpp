@@ -14,7 +14,7 @@ TEST(TemplateMarkersTest, MarkersAreFilledAndEverythingElseStays) {
   std::vector<std::string> seen;
   const auto fill = [&](std::string_view name, std::string_view word, std::string_view line) {
     seen.push_back(std::string(name) + "|" + std::string(word) + "|" + std::string(line));
-    return "<" + std::string(name) + ">";
+    return std::string("<").append(name).append(">");
   };
   EXPECT_EQ(fillMarkers("a\n  @ONE@ and @TWO:x-1@, mail@example.org @ @lower@ @A:@ @B:b", fill),
             "a\n  <ONE> and <TWO>, mail@example.org @ @lower@ @A:@ @B:b");

@@ -17,7 +17,9 @@ const BatchOption& named(std::string_view name) {
 
 // As a query names options: "header=no", "shard".
 std::string queryName(const BatchOption& option, std::string_view value) {
-  return std::string(option.name) + (value.empty() ? "" : "=" + std::string(value));
+  std::string name(option.name);
+  if (!value.empty()) name.append("=").append(value);
+  return name;
 }
 
 BatchOptionsReader readerOf(const std::vector<std::pair<std::string_view, std::string_view>>& taken,

@@ -30,7 +30,9 @@ std::vector<std::string_view> identitiesParameters() {
 }
 
 std::string spelledInQuery(const BatchOption& option, std::string_view value) {
-  return std::string(option.name) + (value.empty() ? "" : "=" + std::string(value));
+  std::string spelled(option.name);
+  if (!value.empty()) spelled.append("=").append(value);
+  return spelled;
 }
 
 Reading<IdentitiesRequest> readIdentitiesQuery(std::string_view query, std::uint64_t maxCount) {

@@ -700,7 +700,8 @@ std::string packageDescription(std::string_view descriptionTemplate) {
         wrapped += line + "\n";
         line.clear();
       }
-      line += (line.empty() ? "" : " ") + std::string(word);
+      if (!line.empty()) line += ' ';
+      line += word;
       at = end + 1;
     }
   }
