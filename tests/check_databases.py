@@ -371,8 +371,8 @@ def piped(producer, consumer, what, env=None):
     return result.stdout.decode()
 
 
-# psql batches loaded as the README loads them: from the program through a pipe, and from a
-# file with -f. Fields None: the default ones, id first.
+# psql batches loaded as docs/scripts-and-databases.md loads them: from the program through a
+# pipe, and from a file with -f. Fields None: the default ones, id first.
 PsqlLoad = collections.namedtuple("PsqlLoad", "table seed count fields how")
 PSQL_LOADS = [
     PsqlLoad("piped", "71", 2500, None, "pipe"),
@@ -459,8 +459,9 @@ def check_tsv_copy(program, postgres, case):
 
 
 def check_tsv_header_order(program, postgres):
-    """HEADER match, with which the README copies a TSV file, refuses a file whose header line
-    names the columns in another order than the column list, and copies nothing."""
+    """HEADER match, with which docs/scripts-and-databases.md copies a TSV file, refuses a file
+    whose header line names the columns in another order than the column list, and copies
+    nothing."""
     columns = ", ".join(f"{field} {column_type(field)} {column_key(field)}"
                         for field in ALL_FIELDS)
     postgres.psql("CREATE TABLE header_order", "", "-q", "-c",
