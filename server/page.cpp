@@ -67,6 +67,13 @@ std::string pageMarker(std::string_view name, std::string_view word, std::string
     }
     return text;
   }
+  if (name == "DATA_OPTIONS") {
+    for (const DataSetInfo& info : dataSets) {
+      add(std::string(line) + "<option value=\"" + htmlEscaped(info.name) + "\">" +
+          htmlEscaped(info.name) + ": " + htmlEscaped(info.description) + "</option>");
+    }
+    return text;
+  }
   if (name == "FIELD_NAMES") return htmlEscaped(fieldNames());
   if (name == "LARGEST_SEED") return std::to_string(largestSeed);
   if (name == "LARGEST_ORDINAL") return std::to_string(largestCount);

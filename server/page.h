@@ -15,6 +15,7 @@ std::string_view pageHtml();
 ///   @FORMAT_OPTIONS:name@  an <option> for each format, the one named first; data-no-fields
 ///                          marks a format that takes no fields
 ///   @SEX_OPTIONS@          an <option> for each word of the batch option sex
+///   @DATA_OPTIONS@         an <option> for each data set, the default first, with what it is
 ///   @FIELD_NAMES@          the names of the fields, comma-separated
 ///   @LARGEST_SEED@, @LARGEST_ORDINAL@  the largest seed and identity
 /// Throws std::logic_error for a marker that it does not know.

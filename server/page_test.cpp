@@ -26,6 +26,9 @@ TEST(PageTest, TheFormsChoicesComeFromTheTables) {
   EXPECT_EQ(pageFrom("@SEX_OPTIONS@"),
             "<option value=\"male\">male</option>\n<option value=\"female\">female</option>");
   EXPECT_EQ(pageFrom("[@FIELD_NAMES@]"), "[" + fieldNames() + "]");
+  const std::string sets = pageFrom("@DATA_OPTIONS@");
+  EXPECT_TRUE(sets.starts_with("<option value=\"classic\">classic: ")) << sets;
+  EXPECT_NE(sets.find("\n<option value=\"us\">us: US public records"), std::string::npos) << sets;
   EXPECT_EQ(pageFrom("@LARGEST_SEED@ @LARGEST_ORDINAL@"),
             "18446744073709551615 9223372036854775807");
   EXPECT_THROW(pageFrom("@NO_SUCH_MARKER@"), std::logic_error);

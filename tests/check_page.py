@@ -261,6 +261,8 @@ RECORD_CASES = [
     ("Male clicked, the largest seed and ordinal", LARGEST_SEED, LARGEST_ORDINAL, "male",
      "click"),
     ("Female clicked, seed 1, ordinal 1", "1", "1", "female", "click"),
+    # The us set's wider box, as the API writes it.
+    ("Male clicked, the us set, seed 7, ordinal 4", "7", "4", "male", "click", "us"),
 ]
 
 
@@ -299,11 +301,13 @@ def check_shown_record(driver, server, failures, case, sex, seed, ordinal):
                        f"{case}: the page says seed {shown_seed!r} for the one drawn")
     failures.check(shown_ordinal == (ordinal or "1"),
                    f"{case}: the page says ordinal {shown_ordinal!r}, not {ordinal or '1'}")
+    data_set = field_value(driver, "data")
     expected = server.get([("format", "text"), ("count", "1"), ("seed", shown_seed),
-                           ("first", shown_ordinal), ("sex", sex)]).decode("utf-8")
+                           ("first", shown_ordinal), ("sex", sex),
+                           ("data", data_set)]).decode("utf-8")
     failures.check(record_text(driver) == expected,
                    f"{case}: the record shown is\n{record_text(driver)}\nnot the API's {sex} "
-                   f"identity {shown_ordinal} of seed {shown_seed}\n{expected}")
+                   f"identity {shown_ordinal} of seed {shown_seed} of {data_set}\n{expected}")
     if not seed:
         following = ordinal or "1"
     elif ordinal == LARGEST_ORDINAL:
@@ -316,8 +320,9 @@ def check_shown_record(driver, server, failures, case, sex, seed, ordinal):
     return shown_seed
 
 
-def ask_for_record(driver, server, failures, case, seed, ordinal, sex, how):
+def ask_for_record(driver, server, failures, case, seed, ordinal, sex, how, data_set="classic"):
     driver.get(server.base)
+    Select(driver.find_element(By.ID, "data")).select_by_value(data_set)
     type_into(driver, "seed", seed)
     if ordinal is not None:
         type_into(driver, "ordinal", ordinal)
@@ -600,6 +605,7 @@ DOWNLOAD_CASES = [
     ("text", "", "2", LARGEST_SEED, "male", "batch-seed"),
     ("sql", "id,zip,phone", "2500", "9", "", "fields"),
     ("tsv", "first_name,sex,zip", "5", "", "male", "click"),
+    ("csv", "id,first_name,county,latitude", "10", "7", "", "click", "us"),
 ]
 
 # Forms the API refuses, which the page lets through: with JavaScript it must tell the API's
@@ -615,7 +621,8 @@ REFUSED_DOWNLOAD_CASES = [
 def fill_in_and_send(driver, case):
     """Fills in the download form and sends it as `how` says. Returns the parameters as the
     form sends them: a field left empty as an empty value, one turned off not at all."""
-    form_format, fields, count, seed, sex, how = case
+    form_format, fields, count, seed, sex, how = case[:6]
+    data_set = case[6] if len(case) > 6 else "classic"
     Select(driver.find_element(By.ID, "format")).select_by_value(form_format)
     parameters = [("format", form_format)]
     if driver.find_element(By.ID, "fields").is_enabled():
@@ -624,11 +631,13 @@ def fill_in_and_send(driver, case):
     type_into(driver, "count", count)
     type_into(driver, "batch-seed", seed)
     Select(driver.find_element(By.ID, "sex")).select_by_value(sex)
+    Select(driver.find_element(By.ID, "batch-data")).select_by_value(data_set)
     if how == "click":
         driver.find_element(By.CSS_SELECTOR, "#download button[type=submit]").click()
     else:
         driver.find_element(By.ID, how).send_keys(Keys.ENTER)
-    return parameters + [("count", count), ("seed", seed), ("sex", sex), ("download", "yes")]
+    return parameters + [("count", count), ("seed", seed), ("sex", sex), ("data", data_set),
+                         ("download", "yes")]
 
 
 def download(driver, server, failures, label, directory, case):
@@ -636,7 +645,7 @@ def download(driver, server, failures, label, directory, case):
     driver.execute_cdp_cmd("Page.setDownloadBehavior",
                            {"behavior": "allow", "downloadPath": directory})
     parameters = fill_in_and_send(driver, case)
-    form_format, fields, count, seed, sex, _ = case
+    form_format, fields, count, seed, sex, _ = case[:6]
 
     def saved(_):
         names = os.listdir(directory)
