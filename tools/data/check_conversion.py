@@ -111,6 +111,9 @@ def check_tables(folder):
 
 def check_cut(tables, make):
     """What the cut's own rows must come out as."""
+    spec = importlib.util.spec_from_file_location("make_us_tables", make)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
     names = {sex: {r["name"]: int(r["weight"]) for r in tables[f"first_names_{sex}.tsv"]}
              for sex in ("male", "female")}
     # Births from 1940 to 2006 only, and 100 of them at least, each sex apart.
@@ -133,20 +136,29 @@ def check_cut(tables, make):
         check(dropped not in places, f"ZIP code {dropped} (military, or outside the plan) is kept")
     check(len(places) == 9, f"{len(places)} places")
     expected = {
-        # ZIP: (weight, area code): Seattle's 700,000 shared by its two ZIP codes; Liberty Lake
-        # matches only another country's city and Tiny a city without a population: the floor.
+        # ZIP: (weight, area code): Seattle's 700,000 shared by its two ZIP codes. Liberty Lake
+        # matches only another country's city and Tiny a city without a population: they share
+        # the people left (below), each of them None here.
         "98101": (350000000, "(206)"), "98102": (350000000, "(206)"),
         "99201": (200000000, "(509)"), "83854": (30000000, "(208)"),
         "83702": (235000000, "(208)"),
         # Liberty Lake has no exchange of its own: Post Falls, ID is nearer, but its code is
         # Idaho's; the nearest of Washington's is Spokane's.
-        "99019": (500000, "(509)"), "99999": (500000, "(509)"),
+        "99019": (None, "(509)"), "99999": (None, "(509)"),
         # Washington, D.C.: the city by cities1000's name for it, the area code by the
         # district's own.
         "20001": (690000000, "(202)"),
         # "Saint Louis" is cities1000's and libphonenumber's "St. Louis".
         "63101": (300000000, "(314)"),
     }
+    # The ZIP codes of no named place share, evenly, the country's people that the named places
+    # leave, so that all the weights together are the country's people.
+    left = module.US_POPULATION * module.POPULATION_SCALE - sum(
+        weight for weight, _ in expected.values() if weight is not None)
+    unnamed = [zip_code for zip_code, (weight, _) in expected.items() if weight is None]
+    for zip_code in unnamed:
+        expected[zip_code] = (left // len(unnamed) // module.POPULATION_SCALE *
+                              module.POPULATION_SCALE, expected[zip_code][1])
     for zip_code, (weight, area_code) in expected.items():
         row = places[zip_code]
         check((int(row["weight"]), row["area_code"]) == (weight, area_code),
@@ -176,9 +188,6 @@ def check_cut(tables, make):
     check("2nd Rd" not in streets, "a numbered street with another suffix than St or Ave")
 
     # The fitted law of the whole list: within 20% of each published share, and 90% in all.
-    spec = importlib.util.spec_from_file_location("make_us_tables", make)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
     weights, (q, s, c) = module.surname_weights(module.SURNAME_COUNT)
     check(abs(sum(weights) / 1e15 - 0.90) < 1e-6, f"the surnames hold {sum(weights) / 1e15}")
     for rank, share in module.SURNAME_ANCHORS:

@@ -29,7 +29,8 @@ What each table holds and how its weights are made:
       ZIP code with its place, state, county, latitude and longitude as GeoNames writes them, the
       city line "Place, ST 12345" composed from them, and an area code. Weight: the population
       of its place in GeoNames' cities1000 (matched by name and state), shared evenly among the
-      place's ZIP codes; a ZIP code whose place matches no city gets FLOOR_POPULATION people.
+      place's ZIP codes; the ZIP codes whose place matches no city share, evenly, the people that
+      the matched places leave of US_POPULATION (at least FLOOR_POPULATION each).
       Area code: the one whose exchanges libphonenumber's geocoding names that place and state
       most often; failing that, that of the nearest ZIP code (by latitude and longitude) of the
       same state that has one, so the phone's area code always serves the identity's state.
@@ -85,8 +86,12 @@ SURNAME_COUNT = 88799
 # the North American Numbering Plan: no area code can serve them.
 OUTSIDE_NANP = ("FM", "MH", "PW")
 
-# People given to a ZIP code whose place is not among GeoNames' cities1000, the places of at
-# least 1,000 people: half that.
+# The people of the United States at the 2020 Census (the Census Bureau's count, public
+# domain). Those whom the places of GeoNames' cities1000 leave out, who live where no place of
+# 1,000 people or more is named, are spread evenly over the ZIP codes whose place is not among
+# them: without them, the states with fewer people in named places would get too few.
+US_POPULATION = 331_449_281
+# The least a ZIP code of no named place gets, should the named places hold nearly everyone.
 FLOOR_POPULATION = 500
 # A place's population is shared among its ZIP codes in thousandths of a person.
 POPULATION_SCALE = 1000
@@ -446,12 +451,15 @@ def surname_weights(count):
 def compose_places(postal, populations, geocoding_places, geocoding_regions, state_names):
     """The place rows, each with its weight and area code."""
     zip_count = collections.Counter((place_key(r["place"]), r["state"]) for r in postal)
+    matched_people = sum(populations[key] for key in zip_count if key in populations)
+    unmatched = sum(count for key, count in zip_count.items() if key not in populations)
+    floor = max(FLOOR_POPULATION, (US_POPULATION - matched_people) // max(unmatched, 1))
     for row in postal:
         key = (place_key(row["place"]), row["state"])
         population = populations.get(key)
         row["matched"] = population is not None
         if population is None:
-            row["weight"] = FLOOR_POPULATION * POPULATION_SCALE
+            row["weight"] = floor * POPULATION_SCALE
         else:
             row["weight"] = max(1, population * POPULATION_SCALE // zip_count[key])
         codes = geocoding_places.get(key)
