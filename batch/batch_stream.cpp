@@ -17,8 +17,9 @@ BatchStream::BatchStream(const StreamPlan& plan, unsigned jobs)
       writer_(writerFor(plan.layout)),
       // A small batch holds one run of just its own size: a request for one identity takes
       // a buffer of a few hundred bytes, not of a whole run.
-      perRun_(std::clamp<std::uint64_t>(runBytes / writer_->maxRecordSize(), 1,
-                                        std::max<std::uint64_t>(plan.end - plan.begin, 1))),
+      perRun_(std::clamp<std::uint64_t>(
+          (jobs > 1 ? runBytes : oneJobRunBytes) / writer_->maxRecordSize(), 1,
+          std::max<std::uint64_t>(plan.end - plan.begin, 1))),
       runCount_(plan.layout.schemaOnly ? 0 : (plan.end - plan.begin + perRun_ - 1) / perRun_) {
   const std::size_t workerCount =
       jobs > 1 && runCount_ > 1 ? std::min<std::uint64_t>(jobs, runCount_) : 0;

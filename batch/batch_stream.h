@@ -46,6 +46,11 @@ class BatchStream {
   /// 128 KiB rather than 64 halve how often workers and the writer wait for each other: eight
   /// jobs making a million CSV identities took 28 ms of system time with them, against 56.
   static constexpr std::size_t runBytes = 128 * 1024;
+  /// With one job, a run of 64 KiB, what a pipe holds on Linux: a run written fills the pipe
+  /// and returns while the reader drains it and the next run is made, where a write of 128 KiB
+  /// waits for the reader half-way. Measured on one processor into a pipe, a million CSV
+  /// identities took 166 ms so, and 224 ms in runs of 128 KiB.
+  static constexpr std::size_t oneJobRunBytes = 64 * 1024;
 
   BatchStream(const StreamPlan& plan, unsigned jobs);
   ~BatchStream();
