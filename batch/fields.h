@@ -364,8 +364,7 @@ inline constexpr std::array fields{
           DrawSet{Draw::city},
           {ValueFacts{field_values::bytesOfEach(CityList.rows(), field_values::cityOf),
                       field_values::longestOfEach(CityList.rows(), field_values::cityOf)},
-           ValueFacts{ByteSet::of(us_tables::Places::CityLine::bytes),
-                      us_tables::Places::CityLine::longest - field_values::cityLineTail}},
+           field_values::factsOf<us_tables::Places::CityLine::Place>()},
           [](char* to, const PersonalRecord& r) {
             return field_values::putFromSlot<cityLineSlotWidth>(to, splitCityLine(r.cityLine).city);
           },

@@ -104,16 +104,28 @@ std::uint64_t cardNumberAt(std::uint64_t seed, std::uint64_t ordinal) {
 
 bool passesLuhn(std::uint64_t number) { return luhnDigitFor(number / 10) == number % 10; }
 
-char* putCardNumber(char* to, std::uint64_t number) {
-  char* const start = to;
-  to += cardNumberTextSize;
-  for (int at = 15; at >= 0; --at) {
-    *--to = static_cast<char>('0' + number % 10);
-    number /= 10;
-    if (at % 4 == 0 && at > 0) *--to = ' ';
+// The two digits of each number from 0 to 99.
+constexpr std::array<std::array<char, 2>, 100> digitPairs = [] {
+  std::array<std::array<char, 2>, 100> pairs{};
+  for (unsigned value = 0; value < 100; ++value) {
+    pairs[value] = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
   }
-  assert(to == start);
-  return start + cardNumberTextSize;
+  return pairs;
+}();
+
+char* putCardNumber(char* to, std::uint64_t number) {
+  // The four groups from the last, each as two pairs of digits from a table: four divisions
+  // rather than sixteen (measured: a sixth of a us CSV row's time with one digit at a time).
+  for (int group = 3; group >= 0; --group, number /= 10'000) {
+    const auto digits = static_cast<unsigned>(number % 10'000);
+    char* const at = to + 5 * group;
+    at[0] = digitPairs[digits / 100][0];
+    at[1] = digitPairs[digits / 100][1];
+    at[2] = digitPairs[digits % 100][0];
+    at[3] = digitPairs[digits % 100][1];
+    if (group > 0) at[-1] = ' ';
+  }
+  return to + cardNumberTextSize;
 }
 
 }  // namespace vorlix

@@ -262,6 +262,24 @@ std::pair<std::string, std::string> embed(const Table& table, const std::filesys
       columns += "    using Table = " + table.name + ";\n" + textFactsDeclaration(facts) +
                  "    static constexpr auto text = &Row::" + member +
                  ";\n    static constexpr auto length = &Row::" + member + "Length;\n";
+      // A city line, "Place, ST 12345", also tells the facts of its place alone: a field that
+      // writes the place escapes it only where the place itself needs it, not for the comma
+      // that parts it from the state.
+      if (c.name == "city_line") {
+        std::vector<std::string> places;
+        for (const std::string& line : values) {
+          const std::size_t comma = line.rfind(", ");
+          if (comma == std::string::npos) fail("a city line without its \", \": " + line);
+          places.push_back(line.substr(0, comma));
+        }
+        const TextFacts placeFacts = factsOf(places);
+        columns +=
+            "    /// The place alone, before the last \", \".\n    struct Place {\n"
+            "      static constexpr std::size_t longest = " +
+            std::to_string(placeFacts.longest) +
+            ";\n      static constexpr std::string_view bytes = " + literal(placeFacts.bytes) +
+            ";\n    };\n";
+      }
     } else if (c.kind == "dict") {
       std::vector<std::string> distinct;
       std::map<std::string, std::size_t> indexes;
