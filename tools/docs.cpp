@@ -4,11 +4,15 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <set>
 
 #include "base/template_markers.h"
 #include "base/word_list.h"
 #include "batch/fields.h"
 #include "batch/formats.h"
+#include "generator/lookup_lists.h"
+#include "generator/record_generator.h"
+#include "generator/us_tables.h"
 #include "server/http_server.h"
 #include "server/identities_api.h"
 
@@ -397,6 +401,64 @@ std::string mediaTypeEntries() {
   return roff;
 }
 
+// The number of distinct texts of list `list` that `text` picks out.
+template <typename List, typename Text>
+std::size_t distinctIn(const List& list, Text text) {
+  std::set<std::string_view> distinct;
+  for (int k = 1; k <= list.rows(); ++k) distinct.insert(text(list.at(k)));
+  return distinct.size();
+}
+
+// "12,345"
+std::string withCommas(std::size_t number) {
+  std::string digits = std::to_string(number);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), ",");
+  }
+  return digits;
+}
+
+// An entry for each data set, with how many of each it draws from.
+std::string dataSetEntries() {
+  const auto same = [](std::string_view text) { return text; };
+  const auto cityOf = [](const CityRow& row) { return row.cityLine; };
+  // What each set holds, as counts of distinct values, in the order of dataSets.
+  const std::string variety[] = {
+      withCommas(distinctIn(MaleFirstNameList, same)) + " male and " +
+          withCommas(distinctIn(FemaleFirstNameList, same)) + " female first names, " +
+          withCommas(distinctIn(SurnameList, same)) + " surnames, " +
+          withCommas(distinctIn(StreetList, same)) + " streets with house numbers from " +
+          std::to_string(houseNumberRange.lowest()) + " to " +
+          std::to_string(houseNumberRange.highest()) + ", " +
+          withCommas(distinctIn(CityList, cityOf)) +
+          " cities each with one ZIP code and its area code, " +
+          withCommas(distinctIn(CardNumberList, same)) + " card numbers, and birth dates from 19" +
+          std::to_string(birthYearRange.lowest()) + " to 19" +
+          std::to_string(birthYearRange.highest()) +
+          ". They are the interactive program's own, and never change: the same seed gives the "
+          "same identities in every version.",
+      withCommas(us_tables::MaleFirstNames::rows) + " male and " +
+          withCommas(us_tables::FemaleFirstNames::rows) +
+          " female first names (the Social Security Administration's, weighted by the births "
+          "of each from 1940 to 2006), " +
+          withCommas(us_tables::Surnames::rows) +
+          " surnames (the 1990 Census's, weighted by a fit to their ranks), " +
+          withCommas(us_tables::Streets::rows) + " streets with house numbers from " +
+          std::to_string(us_tables::HouseNumbers::Number::lowest) + " to " +
+          std::to_string(us_tables::HouseNumbers::Number::highest) +
+          ", small ones the commonest, and " + withCommas(us_tables::Places::rows) +
+          " ZIP codes (GeoNames'), each with its place, state, county, latitude, longitude and "
+          "an area code that serves it, weighted by the people who live there; birth dates are "
+          "every real date from 1940 to 2006, each year weighted by its births.",
+  };
+  std::string roff;
+  for (std::size_t at = 0; at < dataSets.size(); ++at) {
+    roff += entry("**" + std::string(dataSets[at].name) + "**", variety[at],
+                  "the data set " + std::string(dataSets[at].name));
+  }
+  return roff;
+}
+
 // "16 KiB" for a multiple of 1,024 bytes, "100 bytes" for any other number.
 std::string bytesInWords(std::size_t bytes) {
   if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
@@ -494,6 +556,8 @@ std::string pageMarker(std::string_view name, std::string_view word, std::string
     roff = mediaTypeEntries();
   } else if (name == "SERVER_LIMITS") {
     roff = serverLimitEntries();
+  } else if (name == "DATA_SETS") {
+    roff = dataSetEntries();
   } else {
     unknownMarker(name, word);
   }
