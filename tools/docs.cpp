@@ -447,7 +447,7 @@ std::string dataSetEntries() {
           std::to_string(us_tables::HouseNumbers::Number::lowest) + " to " +
           std::to_string(us_tables::HouseNumbers::Number::highest) +
           ", small ones the commonest, and " + withCommas(us_tables::Places::rows) +
-          " ZIP codes (GeoNames'), each with its place, state, county, latitude, longitude and "
+          " ZIP codes (GeoNames'), each with its place, state and county, its coordinates and "
           "an area code that serves it, weighted by the people who live there; birth dates are "
           "every real date from 1940 to 2006, each year weighted by its births.",
   };
