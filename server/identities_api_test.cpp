@@ -66,29 +66,25 @@ TEST(IdentitiesApiTest, ABadValueGetsTheCommandLinesMessage) {
       {"seed=-1", "invalid seed '-1': it must be from 0 to 18446744073709551615"},
       {"first=0", "invalid first identity '0': it must be from 1 to 9223372036854775807"},
       {"seed=1&shard=4/3", "invalid shard '4/3': K must be from 1 to 3"},
-      {"fields=bogus",
-       "unknown field 'bogus'; the fields are: id, first_name, last_name, sex, email, street, "
-       "city, state, zip, phone, birth_date, card_number, county, latitude, longitude, uuid"},
+      {"fields=bogus", "unknown field 'bogus'; the fields are: " + fieldNames()},
       {"fields=zip,zip", "field 'zip' is named twice"},
-      {"format=xml",
-       "invalid format 'xml': it must be text, csv, tsv, json, json-array, sql or psql"},
+      {"format=xml", "invalid format 'xml': it must be " + formatNames("or")},
       {"format=sql&table=x%3B%20DROP%20TABLE%20y",
        "invalid table name 'x; DROP TABLE y': it must be letters, digits and '_', not starting "
        "with a digit, at most 63 bytes"},
       {"format=sql&table=select",
        "invalid table name 'select': 'select' is a word that SQLite and PostgreSQL reserve"},
-      {"fields=%00",
-       "unknown field '\\000'; the fields are: id, first_name, last_name, sex, "
-       "email, street, city, state, zip, phone, birth_date, card_number, county, latitude, "
-       "longitude, uuid"},
+      {"fields=%00", "unknown field '\\000'; the fields are: " + fieldNames()},
       {"sex=other", "invalid sex 'other': it must be male or female"},
       {"header=off", "invalid header 'off': it must be yes or no"},
       {"download=1", "invalid download '1': it must be yes or no"},
       {"shard=1/2", "shard needs seed: without one, each run draws a seed of its own"},
-      {"format=json&header=no", "header=no applies to csv, tsv, sql and psql, not to json"},
+      {"format=json&header=no",
+       "header=no applies to " + formatNames(&FormatInfo::hasHeader, "and") + ", not to json"},
       {"format=text&fields=id",
-       "fields applies to csv, tsv, json, json-array, sql and psql, not to text"},
-      {"format=csv&table=t", "table applies to sql and psql, not to csv"},
+       "fields applies to " + formatNames(&FormatInfo::takesFields, "and") + ", not to text"},
+      {"format=csv&table=t",
+       "table applies to " + formatNames(&FormatInfo::takesTable, "and") + ", not to csv"},
       {"count=5&first=9223372036854775805",
        "first=9223372036854775805 and count=5 go beyond identity 9223372036854775807"},
       {"results=5",
@@ -101,7 +97,9 @@ TEST(IdentitiesApiTest, ABadValueGetsTheCommandLinesMessage) {
       {"format=csv&bogus",
        "unknown parameter 'bogus'; the parameters are: count, sex, format, fields, header, "
        "table, schema-only, seed, first, shard, data and download"},
-      {"format=json&schema-only=yes", "schema-only=yes applies to sql and psql, not to json"},
+      {"format=json&schema-only=yes", "schema-only=yes applies to " +
+                                          formatNames(&FormatInfo::takesTable, "and") +
+                                          ", not to json"},
       {"data=uk", "invalid data set 'uk': it must be classic or us"},
       {"format=csv&fields=id,county",
        "field 'county' needs data=us: the classic set has no such values"},

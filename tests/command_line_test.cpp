@@ -117,7 +117,7 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
       {{"-n1", "--format=xml"},
        2,
        "",
-       usage("invalid format 'xml': it must be text, csv, tsv, json, json-array, sql or psql")},
+       usage("invalid format 'xml': it must be " + formatNames("or"))},
       {{"-n1", "-Fsql", "--table=x; DROP TABLE y"},
        2,
        "",
@@ -130,13 +130,12 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
       {{"-n1", "-Fcsv", "--fields=id;zip"},
        2,
        "",
-       usage("unknown field 'id;zip'; the fields are: id, first_name, last_name, sex, email, "
-             "street, city, state, zip, phone, birth_date, card_number, county, latitude, "
-             "longitude, uuid")},
+       usage("unknown field 'id;zip'; the fields are: " + fieldNames())},
       {{"-n1", "--fields=id"},
        2,
        "",
-       usage("--fields applies to csv, tsv, json, json-array, sql and psql, not to text")},
+       usage("--fields applies to " + formatNames(&FormatInfo::takesFields, "and") +
+             ", not to text")},
       {{"-n", "\x1b[31mRED\x1b]0;TITLE\a"},
        2,
        "",
