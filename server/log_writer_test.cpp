@@ -85,30 +85,47 @@ TEST(LogWriterTest, ALogNobodyReadsDropsLinesAndTellsHowMany) {
   // Its thread is blocked in a write; finish gives up on it after its patience.
   EXPECT_FALSE(log.finish(milliseconds(100)));
 
-  // The reader comes back: what waited is written, then the count, then the thread ends.
+  // The reader comes back: what waited is written, then the count. Counts may come between
+  // lines too, each once what waited before it had gone; with the lines written they make all
+  // the lines given, each line whole and in the order given.
   ::fcntl(pipe.read, F_SETFL, O_NONBLOCK);
-  std::string got;
   const std::string said = "vorlix: ";
-  const std::string why = " lines of the log dropped: it was not read fast enough\n";
-  while (got.find(why) == std::string::npos) {
+  const std::string why = " lines of the log dropped: it was not read fast enough";
+  std::string pending;
+  std::uint64_t shown = 0;
+  std::uint64_t dropped = 0;
+  std::uint64_t counts = 0;
+  int last = -1;
+  bool inOrder = true;
+  while (shown + dropped < static_cast<std::uint64_t>(lines)) {
     char buffer[65536];
     const ssize_t n = ::read(pipe.read, buffer, sizeof buffer);
-    if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
-    if (n <= 0) std::this_thread::sleep_for(milliseconds(1));
+    if (n <= 0) {
+      std::this_thread::sleep_for(milliseconds(1));
+      continue;
+    }
+    pending.append(buffer, static_cast<std::size_t>(n));
+    for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+      const std::string line = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      if (line.starts_with(said)) {
+        ASSERT_TRUE(line.ends_with(why)) << line;
+        dropped += std::stoull(line.substr(said.size()));
+        ++counts;
+      } else {
+        ASSERT_TRUE(line.starts_with("line ")) << line;
+        const int number = std::stoi(line.substr(5));
+        inOrder = inOrder && number > last;
+        last = number;
+        ++shown;
+      }
+    }
   }
-  const std::size_t at = got.find(said);
-  ASSERT_NE(at, std::string::npos);
-  ASSERT_TRUE(got.ends_with(why)) << "lines after the count";
-  const std::string written = got.substr(0, at);
-  const std::uint64_t dropped = std::stoull(got.substr(at + said.size()));
-  const auto shown = static_cast<std::uint64_t>(std::count(written.begin(), written.end(), '\n'));
-  EXPECT_GT(shown, 0u);
-  EXPECT_LT(shown, static_cast<std::uint64_t>(lines));
   EXPECT_EQ(shown + dropped, static_cast<std::uint64_t>(lines));
-  // The lines that came are the first ones, whole and in order.
-  std::string first;
-  for (std::uint64_t n = 0; n < shown; ++n) first += lineNumber(static_cast<int>(n));
-  EXPECT_TRUE(written == first);
+  EXPECT_GT(shown, 0u);
+  EXPECT_GT(counts, 0u);
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(pending, "") << "a line cut short";
 }
 
 // A log that cannot be written at all (standard error closed) is no reason to stop: lines are

@@ -72,6 +72,8 @@ DEFAULT_MAX_COUNT = 1_000_000
 SANITIZER = ("thread" if os.environ.get("VORLIX_THREAD_SANITIZER") == "ON" else
              "address" if os.environ.get("VORLIX_SANITIZE") == "ON" else None)
 MEMORY_FACTOR = {"thread": 4, "address": 2, None: 1}[SANITIZER]
+# And every step takes longer, a process's exit too.
+SLOWDOWN = 1 if SANITIZER is None else 2
 START_LINE = re.compile(r"vorlix: serving http://(127\.0\.0\.1|\[::1\]):(\d+)/ until SIGINT or SIGTERM")
 
 FORMATS = ["text", "csv", "tsv", "json", "json-array", "sql", "psql"]
@@ -1345,9 +1347,10 @@ def check_many_downloads(program):
               f"{bound} KiB")
         check(max(threads, sampler.threads) <= most_threads,
               f"500 readers that stall: {max(threads, sampler.threads)} threads")
-        # Once they have gone, the memory is given back, near enough.
-        after = None
-        check(wait_for(lambda: ok_after(server, idle), 10, 0.1),
+        # Once they have gone, the memory is given back, near enough; a sanitizer's allocator
+        # keeps what it has, within the bound.
+        check(wait_for(lambda: server.rss_kib() < (idle + 8 * 1024 if SANITIZER is None
+                                                   else bound), 10, 0.1),
               f"500 readers that stalled have gone: VmRSS {server.rss_kib()} KiB, from "
               f"{idle} KiB before them")
         after = server.rss_kib()
@@ -1356,10 +1359,6 @@ def check_many_downloads(program):
     finally:
         status = server.stop()
     check(status == 0, f"--jobs={jobs} under many downloads: exit status {status}")
-
-
-def ok_after(server, idle):
-    return server.rss_kib() < idle + 8 * 1024 * MEMORY_FACTOR
 
 
 def check_half_sent(program, server):
@@ -1781,7 +1780,7 @@ def check_stop_cases(program):
                 server.process.send_signal(signum)
             status = server.stop(seconds=most + 5)
             took = time.monotonic() - signalled
-            check(status == 0 and took < most,
+            check(status == 0 and took < most * SLOWDOWN,
                   f"{what}: exit status {status}, {took:.1f} s after the last signal")
             if setup is idle_connections:
                 for connection in connections:
@@ -1928,17 +1927,23 @@ def check_unread_log(program):
         check(answered == requests, f"with a log nobody reads: {answered} of {requests} answered "
                                     f"in {took:.1f} s")
         server.resume_log()
-        dropped = server.wait_for_line(
-            lambda line: line.endswith(" of the log dropped: it was not read fast enough"), 10)
-        if check(dropped is not None,
-                 f"a log read again: no count of the lines dropped: {server.log()[-3:]}"):
-            match = re.fullmatch(r"vorlix: (\d+) lines? of the log dropped: it was not read "
-                                 r"fast enough", dropped[1])
-            lines = [line for line in server.log() if LOG_LINE.fullmatch(line)]
-            check(match and int(match.group(1)) > 0 and
-                  len(lines) + int(match.group(1)) == requests,
-                  f"a log read again: {len(lines)} lines and {dropped[1]!r}, for {requests} "
-                  f"requests")
+        # What waited comes, with counts of what was dropped, once each time the log had taken
+        # what waited before it; together they make every request.
+        count = re.compile(r"vorlix: (\d+) lines? of the log dropped: it was not read fast enough")
+
+        def told():
+            lines = server.log()
+            counts = [int(m.group(1)) for m in map(count.fullmatch, lines) if m]
+            logged = [line for line in lines if LOG_LINE.fullmatch(line)]
+            return counts, logged, len(lines) - len(counts) - len(logged)
+
+        check(wait_for(lambda: sum(told()[0]) + len(told()[1]) >= requests, 10, 0.1),
+              f"a log read again: {told()[0]} dropped and {len(told()[1])} lines, for "
+              f"{requests} requests")
+        counts, logged, other = told()
+        check(counts and sum(counts) + len(logged) == requests and other == 0,
+              f"a log read again: {counts} dropped, {len(logged)} lines and {other} others, for "
+              f"{requests} requests")
         status = server.stop()
         check(status == 0, f"a log read again: exit status {status}")
     finally:
@@ -1955,7 +1960,7 @@ def check_unread_log(program):
         except subprocess.TimeoutExpired:
             status = None
         took = time.monotonic() - signalled
-        check(status == 0 and took < 1.5,
+        check(status == 0 and took < 1.5 * SLOWDOWN,
               f"SIGTERM with a log nobody reads: exit status {status} {took:.1f} s after")
     finally:
         server.stop(signal.SIGKILL)
