@@ -455,6 +455,19 @@ class Connection:
             return False
         return not self.pending
 
+    def reset_after(self, seconds):
+        """Whether a reset comes within `seconds`, from a server that has closed its side: one
+        that closes with bytes of the client's unread resets the connection just after its
+        FIN, and a client still sending then fails, as may one that has yet to read."""
+        if self.reset_seen:
+            return True
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.sock.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR) != 0:
+                return True
+            time.sleep(0.01)
+        return False
+
     def still_open(self, seconds):
         """Whether the connection stays open and silent for `seconds`."""
         try:
@@ -763,20 +776,34 @@ def answered_and_closed(port, data, status, where, sending=None):
     message."""
     connection = Connection(port)
     sender = None
+    send_failed = []
+
+    def send():
+        try:
+            sending(connection)
+        except OSError as error:
+            send_failed.append(error)
+
     try:
         if sending is None:
-            connection.send_tolerantly(data)
+            try:
+                connection.send(data)
+            except OSError as error:
+                send_failed.append(error)
         else:
-            sender = threading.Thread(target=sending, args=(connection,), daemon=True)
+            sender = threading.Thread(target=send, daemon=True)
             sender.start()
         response = connection.response(seconds=IO_SECONDS)
         if not check(response.status == status, f"{where}: {response}, not {status}"):
             return ""
         message = error_message(response, where)
-        check(response.header("Connection") == "close" and
-              connection.closed_by_server(LINGER_TIMEOUT + 3) and not connection.reset_seen,
-              f"{where}: after the answer, the connection is not closed, or reset rather than "
-              f"closed (reset: {connection.reset_seen}), or more came: "
+        closed = connection.closed_by_server(LINGER_TIMEOUT + 3)
+        if sender is not None:
+            sender.join(IO_SECONDS)
+        reset = connection.reset_after(0.3) or bool(send_failed)
+        check(response.header("Connection") == "close" and closed and not reset,
+              f"{where}: after the answer, the connection is not closed (closed: {closed}), or "
+              f"reset rather than closed (reset: {reset} {send_failed}), or more came: "
               f"{bytes(connection.pending[:80])!r}")
         return message
     except Failed as failure:
@@ -902,7 +929,7 @@ def check_hostile(program, server):
     # whole, before the connection closes.
     large = 4 * 1024 * 1024
     answered_and_closed(port, None, 413, "a body of 4 MiB", sending=lambda connection: (
-        connection.send_tolerantly(b"PUT /api/identities HTTP/1.1\r\nHost: a\r\n"
+        connection.send(b"PUT /api/identities HTTP/1.1\r\nHost: a\r\n"
                                    b"Content-Length: %d\r\n\r\n" % large + b"x" * large)))
 
     # A request smuggled in the body of another: a transfer coding other than chunked alone has
@@ -1217,10 +1244,13 @@ def check_stalled_reader_dropped(server, reader):
         check(not response.whole, "the dropped reader's response ends as if it were whole")
         match = LOG_LINE.fullmatch(entry[1])
         if check(match and match.group(6), f"the dropped reader's log line: {entry[1]!r}"):
+            # A piece counts once its write is done: the chunks that came whole, the last of
+            # them perhaps not yet done when the timeout came.
             logged = int(match.group(5))
-            check(len(response.body) - 2 * 32 * 1024 <= logged <= len(response.body),
-                  f"the dropped reader got {len(response.body)} bytes of the body, and the log "
-                  f"says {logged}")
+            whole = sum(response.chunks)
+            check(whole - max(response.chunks, default=0) <= logged <= whole,
+                  f"the dropped reader got {whole} bytes of the body in whole chunks, and the "
+                  f"log says {logged}")
     except Failed as failure:
         check(False, f"the dropped reader: {failure}")
     finally:
@@ -1228,8 +1258,9 @@ def check_stalled_reader_dropped(server, reader):
 
 
 class SlowReader(threading.Thread):
-    """A client that asks for a large stream and reads it at 1.5 KB a second: below the
-    server's minimum rate, though each write of the server sees it read."""
+    """A client that asks for a large stream and reads it at 10 KiB a second: below the
+    server's minimum rate, though fast enough that no write of the server waits long for it
+    (the system wakes a writer once a third of the connection's buffer is free)."""
 
     def __init__(self, port, parameters):
         super().__init__(daemon=True)
@@ -1243,9 +1274,9 @@ class SlowReader(threading.Thread):
     def run(self):
         sock = self.connection.sock
         try:
-            while not self.done.wait(1.0):
+            while not self.done.wait(0.25):
                 sock.settimeout(5)
-                data = sock.recv(1536)
+                data = sock.recv(2560)
                 if not data:
                     return
                 self.received += len(data)
@@ -1266,7 +1297,7 @@ def check_slow_reader_dropped(server, reader):
     # the rate: the cut comes that much later than the grace.
     took = None if entry is None else entry[0] - reader.started
     check(took is not None and RATE_GRACE <= took <= RATE_GRACE + 45 and entry[1].endswith(" cut"),
-          f"a reader at 1.5 KB/s ({reader.received} bytes read) is not cut by the minimum rate of "
+          f"a reader at 10 KiB/s ({reader.received} bytes read) is not cut by the minimum rate of "
           f"{MIN_SEND_RATE} bytes a second: logged {took} s after its request: {entry}")
 
 
@@ -1483,8 +1514,11 @@ def check_connection_limit(program):
             check(response.status == 503 and response.header("Retry-After") is not None and
                   took < 1.5, f"{where}: {response} {took:.2f} s after the burst began")
             error_message(response, where)
-            check(connection.closed_by_server(LINGER_TIMEOUT + 2) and not connection.reset_seen,
-                  f"{where}: after the 503 the connection is reset, not closed, or left open")
+        for n, connection in enumerate(over):
+            check(connection.closed_by_server(LINGER_TIMEOUT + 2) and
+                  not connection.reset_after(0.1),
+                  f"connection {MAX_CONNECTIONS + n + 1}: after the 503 the connection is reset, "
+                  f"not closed, or left open")
         held.pop().close()
         # Once one goes, the next is served.
         deadline = time.monotonic() + 5
@@ -1543,7 +1577,8 @@ def check_descriptor_limit(program):
         check(refused is not None and refused[0].status == 503 and 0 < len(held) < 64,
               f"with 64 descriptors: {len(held)} connections taken, then {refused}")
         if refused is not None:
-            check(refused[1].closed_by_server(LINGER_TIMEOUT + 2) and not refused[1].reset_seen,
+            check(refused[1].closed_by_server(LINGER_TIMEOUT + 2) and
+                  not refused[1].reset_after(0.3),
                   "with 64 descriptors: the 503 is reset, not closed")
             refused[1].close()
         for connection in held:
