@@ -1596,6 +1596,14 @@ def check_descriptor_limit(program):
     server = Server(program, "--jobs=2")
     waiting = []
     try:
+        # Each way a session ends is taken once before: UndefinedBehaviorSanitizer checks a
+        # virtual call on an object of a type it has not seen yet through a pipe of its own,
+        # which it cannot open once the descriptors have run out.
+        for _ in range(4):
+            connection = Connection(server.port)
+            connection.request(one)
+            connection.response()
+            connection.close()
         limit = resource.prlimit(server.process.pid, resource.RLIMIT_NOFILE)
         resource.prlimit(server.process.pid, resource.RLIMIT_NOFILE, (64, limit[1]))
         for _ in range(80):
