@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/quoting.h"
+#include "base/word_list.h"
+#include "batch/batch_options.h"
 #include "batch/batch_stream.h"
 #include "batch/option_readers.h"
 #include "server/listen_address.h"
@@ -25,6 +27,8 @@ std::optional<std::string> take(Reading<T> reading, Into& to) {
   return std::nullopt;
 }
 
+std::string dashed(std::string_view name) { return "--" + std::string(name); }
+
 // What a batch writes without --fields: "all but id and email".
 std::string defaultFieldsText() {
   std::vector<std::string_view> left;
@@ -34,307 +38,174 @@ std::string defaultFieldsText() {
   return left.empty() ? "all" : "all but " + listOf(left, "and");
 }
 
-// The names of the formats for which `has` holds, each in bold, as a list in words in the
-// markup of the manual page.
-template <typename Has>
-std::string boldFormatNames(Has has, std::string_view conjunction) {
-  std::vector<std::string> names;
-  for (const FormatInfo& info : formats) {
-    if (has(info)) names.push_back("**" + std::string(info.name) + "**");
-  }
-  const std::vector<std::string_view> views(names.begin(), names.end());
-  return listOf(views, conjunction);
-}
-std::string boldFormatNames(bool FormatInfo::*has, std::string_view conjunction) {
-  return boldFormatNames([has](const FormatInfo& info) { return info.*has; }, conjunction);
-}
-
-// The manual's last sentence about an option that only some formats take.
-std::string appliesTo(bool FormatInfo::*has) {
-  return "It applies to " + boldFormatNames(has, "and") +
-         "; with any other format it is a usage error.";
-}
-
-// The table of options. A long option without a short one is reported by getopt_long by a
-// value above every character.
-const std::array<OptionSpec, 17> optionTable{{
-    {"count", 'n', OptionSpec::Argument::required, "N", OptionSpec::needsNothing,
-     [] { return "write N identities (1 to " + std::to_string(largestCount) + ") and exit"; },
-     [] {
-       return "Write _count_ identities and exit.\n"
-              "_count_ is a whole number from 1 to " +
-              std::to_string(largestCount) + " (2^63-1).";
-     },
-     [](Options& o, std::string_view value) {
-       o.action = Options::Action::batch;
-       return take(readCount(value), o.batch.layout.count);
-     }},
-    {"male", 'm', OptionSpec::Argument::none, "", OptionSpec::needsCount,
-     [] { return std::string("first names from the male list only"); },
-     [] { return std::string("Take first names from the male list only."); },
-     [](Options& o, std::string_view) -> std::optional<std::string> {
-       o.batch.sex = FirstNameList::male;
-       return std::nullopt;
-     }},
-    {"female", 'f', OptionSpec::Argument::none, "", OptionSpec::needsCount,
-     [] {
-       return std::string(
-           "first names from the female list only; without either, each identity's sex is "
-           "drawn, evenly");
-     },
-     [] {
-       return std::string(
-           "Take first names from the female list only.\n"
-           "Without **--male** or **--female**, the sex of each identity is drawn at random, "
-           "male and female equally often.");
-     },
-     [](Options& o, std::string_view) -> std::optional<std::string> {
-       o.batch.sex = FirstNameList::female;
-       return std::nullopt;
-     }},
-    {"format", 'F', OptionSpec::Argument::required, "FORMAT", OptionSpec::needsCount,
-     [] { return formatNames("or") + "; text by default"; },
-     [] {
-       return "Write the identities in _format_: " +
-              boldFormatNames([](const FormatInfo&) { return true; }, "or") +
-              ", **text** unless this option says otherwise; see **FORMATS**.";
-     },
-     [](Options& o, std::string_view value) {
-       return take(readFormat(value), o.batch.layout.format);
-     }},
-    {"fields", 0, OptionSpec::Argument::required, "LIST", OptionSpec::needsCount,
-     [] {
-       return "the fields to write (see FIELDS), comma-separated, in that order; for " +
-              formatNames(&FormatInfo::takesFields, "and");
-     },
-     [] {
-       return "Write the fields that _list_ names, comma-separated and in that order, as in "
-              "**--fields=id,first_name,last_name,email**; no field may be named twice.\n"
-              "The names are those of **FIELDS**, which also tells the fields that a batch "
-              "writes without this option.\n" +
-              appliesTo(&FormatInfo::takesFields);
-     },
-     [](Options& o, std::string_view value) {
-       return take(readFields(value), o.batch.layout.fields);
-     }},
-    {"no-header", 0, OptionSpec::Argument::none, "", OptionSpec::needsCount,
-     [] { return std::string("no header line, or for sql and psql no CREATE TABLE"); },
-     [] {
-       return "Leave out the header line of " +
-              boldFormatNames(
-                  [](const FormatInfo& info) { return info.hasHeader && !info.takesTable; },
-                  "and") +
-              ", or the **CREATE TABLE** of " + boldFormatNames(&FormatInfo::takesTable, "and") +
-              ", whose rows then go into a table that is there already.\n" +
-              appliesTo(&FormatInfo::hasHeader);
-     },
-     [](Options& o, std::string_view) -> std::optional<std::string> {
-       o.batch.layout.header = false;
-       return std::nullopt;
-     }},
-    {"table", 0, OptionSpec::Argument::required, "NAME", OptionSpec::needsCount,
-     [] {
-       return "the table that " + formatNames(&FormatInfo::takesTable, "and") + " fill, " +
-              std::string(defaultTable) + " by default: " + tableRule() +
-              ", and no word that SQLite or PostgreSQL reserves";
-     },
-     [] {
-       return "Name the table that the batch creates and fills: **" + std::string(defaultTable) +
-              "** unless this option says otherwise.\n"
-              "_name_ is made of letters, digits and **_**, does not start with a digit and has "
-              "at most " +
-              std::to_string(maxIdentifierBytes) +
-              " bytes, so that neither SQLite nor PostgreSQL needs it quoted; PostgreSQL folds "
-              "it to lower case, as it does every name not in quotes.\n"
-              "It is no word that SQLite or PostgreSQL reserves, such as **select** or **user**, "
-              "in any case, and does not begin with **sqlite_**, which SQLite keeps for its own "
-              "tables.\n" +
-              appliesTo(&FormatInfo::takesTable);
-     },
-     [](Options& o, std::string_view value) {
-       return take(readTable(value), o.batch.layout.table);
-     }},
-    {"seed", 's', OptionSpec::Argument::required, "N", OptionSpec::needsNothing,
-     [] {
-       return "make the identities from N (0 to " + std::to_string(largestSeed) +
-              "): the same seed and options give the same output; in the menu too, where "
-              "record k is identity k as --male or --female gives it, by the record's own "
-              "choice";
-     },
-     [] {
-       return "Make the identities from _seed_, a whole number from 0 to " +
-              std::to_string(largestSeed) +
-              " (2^64-1).\n"
-              "Identity _k_ of a seed is made from the seed and _k_ alone, so the output depends "
-              "only on the seed, the options and the version of **vorlix**, byte for byte, on "
-              "every machine: the clock is not read.\n"
-              "It works in the interactive program too, whose _k_-th record is then identity "
-              "_k_ of the seed as **--male** or **--female** makes it, by that record's own "
-              "choice: choice 1 makes it as **--male** does, choice 2 as **--female**. The same "
-              "seed and the same keys give the same screens.\n"
-              "Without it a batch draws its seed from the operating system's entropy and is "
-              "then made as a seeded one, so that no two runs repeat each other; **--verbose** "
-              "tells which seed it drew.\n"
-              "The interactive program without a seed reseeds from the time of day for every "
-              "record.";
-     },
-     [](Options& o, std::string_view value) {
-       std::uint64_t seed = 0;
-       auto problem = take(readSeed(value), seed);
-       if (!problem) o.batch.seed = seed;
-       return problem;
-     }},
-    {"first", 0, OptionSpec::Argument::required, "K", OptionSpec::needsCount,
-     [] {
-       return std::string(
-           "start at identity K of the seed (1 by default), its id K; without --seed, of a seed "
-           "drawn afresh");
-     },
-     [] {
-       return "Start the batch at identity _k_ of the seed (1 unless this option says "
-              "otherwise), so that its **id** counts from _k_: **-s 7 --first 1001 -n 1000** "
-              "writes identities 1001 to 2000 of **-s 7 -n 2000**.\n"
-              "The last identity, _k_ + _count_ - 1, may be at most " +
-              std::to_string(largestCount) +
-              ".\n"
-              "Without **--seed** the batch is of a seed drawn afresh, and only its ids follow "
-              "on: a batch with **--no-header** and **--first** adds rows to the table of an "
-              "earlier one with ids of their own.";
-     },
-     [](Options& o, std::string_view value) { return take(readFirst(value), o.batch.first); }},
-    {"shard", 0, OptionSpec::Argument::required, "K/N",
-     OptionSpec::needsCount | OptionSpec::needsSeed,
-     [] {
-       return std::string(
-           "write only the K-th of N near-equal parts of the batch, the header in the first "
-           "and the end in the last: the N parts put together in order are the whole batch");
-     },
-     [] {
-       return std::string(
-           "Write only the _k_-th of _n_ near-equal parts of the batch, the first _count_ mod "
-           "_n_ of them one identity longer than the rest (with more parts than identities, "
-           "the last parts are empty).\n"
-           "Only the first part has the header, and only the last the end of the batch, such "
-           "as the **COMMIT** of **sql**, so that the _n_ parts put together in order are the "
-           "whole batch, byte for byte: many processes or machines can each make their own "
-           "part, with no overlap and nothing to agree on but the options.\n"
-           "A part in the middle of a batch with an end is a piece of that one batch, not a "
-           "batch of its own; to load parts on their own, write **csv** or **tsv** with "
-           "**--no-header**, or **json**.\n"
-           "It needs **--seed**: without one, each run would draw a seed of its own.");
-     },
-     [](Options& o, std::string_view value) { return take(readShard(value), o.batch.shard); }},
-    {"serve", 0, OptionSpec::Argument::optional, "[HOST:]PORT", OptionSpec::needsNothing,
-     [] {
-       return std::string(
-           "serve identities over HTTP at /api/identities, and a page at /, on "
-           "127.0.0.1:8080 unless told otherwise ([::1]:8080 for IPv6), until SIGINT or "
-           "SIGTERM; no authentication: not for the internet on its own");
-     },
-     [] {
-       return std::string(
-           "Serve identities over HTTP instead of writing them: **GET /api/identities** "
-           "takes the batch options as query parameters of the same names and rules (**count**, "
-           "**seed**, **first**, **shard**, **fields**, **format**, **table**, **sex=male** or "
-           "**female**, **header=no**, and **download=yes** for a file to save), and answers with "
-           "what a batch of those options writes, byte for byte; without parameters, one "
-           "identity as a JSON array. A request without a seed draws one and tells it in the "
-           "response's **Vorlix-Seed** header. A page at **/** shows a record and downloads "
-           "batches.\n"
-           "It listens on _host_:_port_, **127.0.0.1:8080** unless told otherwise; an IPv6 "
-           "address goes in brackets, as in **[::1]:8080**, and port 0 is one that the system "
-           "picks. It writes one line on standard error with the address it listens on, then "
-           "a line in the Common Log Format for each request. SIGINT and SIGTERM stop it taking "
-           "connections, let the responses under way finish within five seconds, and end it "
-           "with status 0.\n"
-           "It has no authentication and is not meant to face the internet on its own: put it "
-           "behind a reverse proxy to serve other hosts.");
-     },
-     [](Options& o, std::string_view value) {
-       o.action = Options::Action::serve;
-       return take(readListenAddress(value), o.address);
-     }},
-    {"max-count", 0, OptionSpec::Argument::required, "N", OptionSpec::needsServe,
-     [] {
-       return "the most identities a request may ask for, " + std::to_string(defaultMaxCount) +
-              " by default";
-     },
-     [] {
-       return "The most identities that one request may ask for, " +
-              std::to_string(defaultMaxCount) +
-              " unless this option says otherwise; a request for more is refused with status "
-              "400.";
-     },
-     [](Options& o, std::string_view value) {
-       return take(readWholeNumber("maximum count", value, 1, largestCount), o.maxCount);
-     }},
-    {"quiet", 'q', OptionSpec::Argument::none, "", OptionSpec::needsServe,
-     [] { return std::string("no line on standard error for each request"); },
-     [] {
-       return std::string(
-           "Write no line on standard error for each request; the line that tells where the "
-           "server listens is still written.");
-     },
-     [](Options& o, std::string_view) -> std::optional<std::string> {
+// The options that only the command line has; the batch options come from their own table
+// (batch/batch_options.h).
+const std::array<OptionSpec, 7> ownOptions{{
+    {.name = "serve",
+     .argument = OptionSpec::Argument::optional,
+     .valueName = "[HOST:]PORT",
+     .help =
+         [] {
+           return std::string(
+               "serve identities over HTTP at /api/identities, and a page at /, on "
+               "127.0.0.1:8080 unless told otherwise ([::1]:8080 for IPv6), until SIGINT or "
+               "SIGTERM; no authentication: not for the internet on its own");
+         },
+     .manual =
+         [] {
+           return std::string(
+               "Serve identities over HTTP instead of writing them: **GET /api/identities** "
+               "takes the batch options as query parameters and answers with what a batch of "
+               "those options writes, byte for byte, and a page at **/** shows a record and "
+               "downloads batches; see **SERVER**.\n"
+               "It listens on _host_:_port_, **127.0.0.1:8080** unless told otherwise; an IPv6 "
+               "address goes in brackets, as in **[::1]:8080**, and port 0 is one that the "
+               "system picks. It writes one line on standard error with the address it listens "
+               "on, then a line in the Common Log Format for each request. SIGINT and SIGTERM "
+               "stop it taking connections, let the responses under way finish within five "
+               "seconds, and end it with status 0.\n"
+               "It has no authentication and is not meant to face the internet on its own: put "
+               "it behind a reverse proxy to serve other hosts.");
+         },
+     .take =
+         [](Options& o, std::string_view value) {
+           o.action = Options::Action::serve;
+           return take(readListenAddress(value), o.address);
+         }},
+    {.name = "max-count",
+     .argument = OptionSpec::Argument::required,
+     .valueName = "N",
+     .needs = OptionSpec::needsServe,
+     .help =
+         [] {
+           return "the most identities a request may ask for, " + std::to_string(defaultMaxCount) +
+                  " by default";
+         },
+     .manual =
+         [] {
+           return "The most identities that one request may ask for, " +
+                  std::to_string(defaultMaxCount) +
+                  " unless this option says otherwise; a request for more is refused with "
+                  "status 400.";
+         },
+     .take =
+         [](Options& o, std::string_view value) {
+           return take(readWholeNumber("maximum count", value, 1, largestCount), o.maxCount);
+         }},
+    {.name = "quiet",
+     .letter = 'q',
+     .needs = OptionSpec::needsServe,
+     .help = [] { return std::string("no line on standard error for each request"); },
+     .manual =
+         [] {
+           return std::string(
+               "Write no line on standard error for each request; the line that tells where "
+               "the server listens is still written.");
+         },
+     .take = [](Options& o, std::string_view) -> std::optional<std::string> {
        o.quiet = true;
        return std::nullopt;
      }},
-    {"jobs", 'j', OptionSpec::Argument::required, "N",
-     OptionSpec::needsCount | OptionSpec::needsServe,
-     [] {
-       return "make the identities, or serve, with N threads (1 to " + std::to_string(maxJobs) +
-              "); by default one for each processor it may run on, at most " +
-              std::to_string(maxDefaultJobs) + "; a batch is the same for any N";
-     },
-     [] {
-       return "Make the identities with _jobs_ threads, from 1 to " + std::to_string(maxJobs) +
-              ", or with **--serve** serve with as many; the output is the same for any "
-              "number.\n"
-              "Without this option there is one for each processor that the process may run "
-              "on (as **taskset** sets them), at most " +
-              std::to_string(maxDefaultJobs) +
-              ": with that many workers a batch into a pipe already runs at the speed of the "
-              "pipe, and each worker holds two runs of " +
-              std::to_string(BatchStream::runBytes / 1024) +
-              " KiB of memory.\n"
-              "**--jobs=1** starts no thread: the identities are made as they are written.";
-     },
-     [](Options& o, std::string_view value) {
-       std::uint64_t jobs = 0;
-       auto problem = take(readWholeNumber("number of jobs", value, 1, maxJobs), jobs);
-       if (!problem) o.jobs = static_cast<unsigned>(jobs);
-       return problem;
-     }},
-    {"verbose", 'v', OptionSpec::Argument::none, "", OptionSpec::needsCount,
-     [] { return std::string("tell the seed on standard error as the batch starts"); },
-     [] {
-       return std::string(
-           "Write \"**vorlix: seed** _seed_\" on standard error as the batch starts, so that a "
-           "batch without **--seed** can be made again.");
-     },
-     [](Options& o, std::string_view) -> std::optional<std::string> {
+    {.name = "jobs",
+     .letter = 'j',
+     .argument = OptionSpec::Argument::required,
+     .valueName = "N",
+     .needs = OptionSpec::needsCount | OptionSpec::needsServe,
+     .help =
+         [] {
+           return "make the identities, or serve, with N threads (1 to " + std::to_string(maxJobs) +
+                  "); by default one for each processor it may run on, at most " +
+                  std::to_string(maxDefaultJobs) + "; a batch is the same for any N";
+         },
+     .manual =
+         [] {
+           return "Make the identities with _jobs_ threads, from 1 to " + std::to_string(maxJobs) +
+                  ", or with **--serve** serve with as many; the output is the same for any "
+                  "number.\n"
+                  "Without this option there is one for each processor that the process may run "
+                  "on (as **taskset** sets them), at most " +
+                  std::to_string(maxDefaultJobs) +
+                  ": with that many workers a batch into a pipe already runs at the speed of the "
+                  "pipe, and each worker holds two runs of " +
+                  std::to_string(BatchStream::runBytes / 1024) +
+                  " KiB of memory.\n"
+                  "**--jobs=1** starts no thread: the identities are made as they are written.";
+         },
+     .take =
+         [](Options& o, std::string_view value) {
+           std::uint64_t jobs = 0;
+           auto problem = take(readWholeNumber("number of jobs", value, 1, maxJobs), jobs);
+           if (!problem) o.jobs = static_cast<unsigned>(jobs);
+           return problem;
+         }},
+    {.name = "verbose",
+     .letter = 'v',
+     .needs = OptionSpec::needsCount,
+     .help = [] { return std::string("tell the seed on standard error as the batch starts"); },
+     .manual =
+         [] {
+           return std::string(
+               "Write \"**vorlix: seed** _seed_\" on standard error as the batch starts, so "
+               "that a batch without **--seed** can be made again.");
+         },
+     .take = [](Options& o, std::string_view) -> std::optional<std::string> {
        o.verbose = true;
        return std::nullopt;
      }},
-    {"help", 'h', OptionSpec::Argument::none, "", OptionSpec::needsNothing,
-     [] { return std::string("show this help and exit"); },
-     [] { return std::string("Write a short usage text on standard output and exit."); },
-     [](Options& o, std::string_view) -> std::optional<std::string> {
+    {.name = "help",
+     .letter = 'h',
+     .help = [] { return std::string("show this help and exit"); },
+     .manual = [] { return std::string("Write a short usage text on standard output and exit."); },
+     .take = [](Options& o, std::string_view) -> std::optional<std::string> {
        o = Options{};
        o.action = Options::Action::help;
        return std::nullopt;
      }},
-    {"version", 'V', OptionSpec::Argument::none, "", OptionSpec::needsNothing,
-     [] { return std::string("show the version and exit"); },
-     [] { return std::string("Write the version and the copyright on standard output and exit."); },
-     [](Options& o, std::string_view) -> std::optional<std::string> {
+    {.name = "version",
+     .letter = 'V',
+     .help = [] { return std::string("show the version and exit"); },
+     .manual =
+         [] {
+           return std::string("Write the version and the copyright on standard output and exit.");
+         },
+     .take = [](Options& o, std::string_view) -> std::optional<std::string> {
        o = Options{};
        o.action = Options::Action::version;
        return std::nullopt;
      }},
 }};
 
-std::span<const OptionSpec> everyOption() { return optionTable; }
+// Every option of the command line: each spelling of each batch option, in the table's order,
+// then the command line's own.
+std::vector<OptionSpec> makeEveryOption() {
+  std::vector<OptionSpec> every;
+  for (const BatchOption& option : batchOptions()) {
+    for (const CommandLineSpelling& spelling : option.spellings) {
+      every.push_back(OptionSpec{
+          .name = spelling.name,
+          .letter = spelling.letter,
+          .argument = spelling.fixedValue.empty() ? OptionSpec::Argument::required
+                                                  : OptionSpec::Argument::none,
+          .valueName = option.valueName,
+          // An option that makes a batch is what the others need; the menu's own need nothing.
+          .needs = option.forTheMenu || option.makesBatch ? OptionSpec::needsNothing
+                                                          : OptionSpec::needsCount,
+          .needsOption = option.needs,
+          .help = spelling.help,
+          .manual = spelling.manual,
+          .batchOption = &option,
+          .fixedValue = spelling.fixedValue,
+      });
+    }
+  }
+  every.insert(every.end(), ownOptions.begin(), ownOptions.end());
+  return every;
+}
+
+std::span<const OptionSpec> everyOption() {
+  static const std::vector<OptionSpec> every = makeEveryOption();
+  return every;
+}
 
 // The value getopt_long reports an option by: its short name, or above every character.
 int valueOf(std::size_t index) {
@@ -350,14 +221,12 @@ std::optional<std::size_t> indexOf(int value) {
   return std::nullopt;
 }
 
-std::size_t indexNamed(std::string_view name) {
-  for (std::size_t index = 0; index < everyOption().size(); ++index) {
-    if (everyOption()[index].name == name) return index;
+const OptionSpec* optionNamed(std::string_view name) {
+  for (const OptionSpec& entry : everyOption()) {
+    if (entry.name == name) return &entry;
   }
-  return everyOption().size();
+  return nullptr;
 }
-
-std::string dashed(std::string_view name) { return "--" + std::string(name); }
 
 // The long options as getopt_long takes them, and the short ones: a leading ':' makes a
 // missing argument come back as ':' rather than '?'.
@@ -402,27 +271,145 @@ std::string unmatchedLongOption(std::string_view element) {
   return "unrecognized option " + quote(element);
 }
 
-// The names of the options that need what `needs` says, dashed, as a list in words.
-std::string namesNeeding(unsigned needs) {
-  std::vector<std::string> names;
-  for (const OptionSpec& entry : everyOption()) {
-    if ((entry.needs & needs) != 0) names.push_back(dashed(entry.name));
+// What getopt_long says of an element it could not take: `c` is ':' or '?'.
+std::string refusedElement(int c, std::string_view element) {
+  const bool longForm = element.starts_with("--");
+  const std::optional<std::size_t> index = indexOf(optopt);
+  if (c == ':') {
+    if (longForm) return "option '" + dashed(everyOption()[*index].name) + "' requires an argument";
+    return "option requires an argument -- " + quote(std::string(1, static_cast<char>(optopt)));
   }
-  std::vector<std::string_view> views(names.begin(), names.end());
-  return listOf(views, "and");
+  if (optopt == 0) return unmatchedLongOption(element);
+  if (longForm && index) {
+    return "option '" + dashed(everyOption()[*index].name) + "' doesn't allow an argument";
+  }
+  return "invalid option -- " + quote(std::string(1, static_cast<char>(optopt)));
 }
 
-// The names of the options that need what `needs` says of count and serve, and nothing else of
-// the two.
-std::string namesNeedingOnly(unsigned needs) {
-  std::vector<std::string> names;
-  for (const OptionSpec& entry : everyOption()) {
-    if ((entry.needs & (OptionSpec::needsCount | OptionSpec::needsServe)) == needs) {
-      names.push_back(dashed(entry.name));
+// A batch option as the command line writes it: the spelling that stands for `value`
+// ("--no-header" for header "no"), or the one that takes a value, with it if there is one
+// ("--first=12", "--fields").
+std::string spelledOnCommandLine(const BatchOption& option, std::string_view value) {
+  for (const CommandLineSpelling& spelling : option.spellings) {
+    if (!spelling.fixedValue.empty() && spelling.fixedValue == value) return dashed(spelling.name);
+  }
+  for (const CommandLineSpelling& spelling : option.spellings) {
+    if (spelling.fixedValue.empty()) {
+      std::string spelled = dashed(spelling.name);
+      if (!value.empty()) spelled.append("=").append(value);
+      return spelled;
     }
   }
-  std::vector<std::string_view> views(names.begin(), names.end());
-  return listOf(views, "and");
+  return dashed(option.spellings.front().name);
+}
+
+// The command line as getopt_long reads it, before the options are checked together.
+struct Scanned {
+  Options options;
+  BatchOptionsReader batch{Options{}.batch, BatchLimits{}};
+  std::vector<bool> given = std::vector<bool>(everyOption().size(), false);
+};
+
+// Reads every element of `argv`, taking each option as it comes; --help and --version win as
+// soon as they are met.
+std::variant<Scanned, UsageError> scan(int argc, char** argv) {
+  const GetoptTables tables = getoptTables();
+  Scanned scanned;
+  optind = 0;  // glibc: start afresh, forgetting any earlier scan
+  opterr = 0;  // the messages are this function's own
+  for (;;) {
+    const int c =
+        getopt_long(argc, argv, tables.shortOptions.c_str(), tables.longOptions.data(), nullptr);
+    if (c == -1) break;
+    const std::string_view element = argv[static_cast<std::size_t>(optind - 1)];
+    if (c == ':' || c == '?') return UsageError{refusedElement(c, element)};
+    const std::size_t index = *indexOf(c);
+    const OptionSpec& entry = everyOption()[index];
+    const std::string_view value = !entry.fixedValue.empty() ? entry.fixedValue
+                                   : optarg                  ? std::string_view(optarg)
+                                                             : "";
+    const auto problem = entry.batchOption ? scanned.batch.take(*entry.batchOption, value)
+                                           : entry.take(scanned.options, value);
+    if (problem) return UsageError{*problem};
+    scanned.given[index] = true;
+    if (entry.batchOption && entry.batchOption->makesBatch) {
+      scanned.options.action = Options::Action::batch;
+    }
+    if (scanned.options.action == Options::Action::help ||
+        scanned.options.action == Options::Action::version) {
+      return scanned;
+    }
+  }
+  if (optind < argc) {
+    return UsageError{"extra operand " + quote(argv[static_cast<std::size_t>(optind)])};
+  }
+  return scanned;
+}
+
+// Two spellings of one batch option that stand for values of their own, such as --male and
+// --female, given together.
+std::optional<std::string> spellingsInConflict(const Scanned& scanned) {
+  for (const BatchOption& option : batchOptions()) {
+    std::vector<std::string_view> names;
+    for (std::size_t index = 0; index < everyOption().size(); ++index) {
+      const OptionSpec& entry = everyOption()[index];
+      if (scanned.given[index] && entry.batchOption == &option && !entry.fixedValue.empty()) {
+        names.push_back(entry.name);
+      }
+    }
+    if (names.size() < 2) continue;
+    std::vector<std::string> dashedNames;
+    for (const std::string_view name : names) dashedNames.push_back(dashed(name));
+    const std::vector<std::string_view> views(dashedNames.begin(), dashedNames.end());
+    return listOf(views, "and") + " cannot be used together";
+  }
+  return std::nullopt;
+}
+
+// An option given without the --count or --serve that it needs.
+std::optional<std::string> missingMode(const Scanned& scanned) {
+  const bool batch = scanned.options.action == Options::Action::batch;
+  const bool serving = scanned.options.action == Options::Action::serve;
+  for (std::size_t index = 0; index < everyOption().size(); ++index) {
+    const OptionSpec& entry = everyOption()[index];
+    const unsigned needs = entry.needs;
+    if (!scanned.given[index] || needs == OptionSpec::needsNothing) continue;
+    if (((needs & OptionSpec::needsCount) != 0 && batch) ||
+        ((needs & OptionSpec::needsServe) != 0 && serving)) {
+      continue;
+    }
+    return dashed(entry.name) + " needs " +
+           (needs == OptionSpec::needsCount   ? "--count"
+            : needs == OptionSpec::needsServe ? "--serve"
+                                              : "--count or --serve");
+  }
+  return std::nullopt;
+}
+
+// The options of a scan, checked together.
+std::optional<std::string> problemOf(const Scanned& scanned) {
+  if (auto conflict = spellingsInConflict(scanned)) return conflict;
+  const auto wasGiven = [&](std::string_view name) {
+    return scanned.given[static_cast<std::size_t>(optionNamed(name) - everyOption().data())];
+  };
+  if (wasGiven("serve")) {
+    for (const std::string_view other : {"count", "seed"}) {
+      if (wasGiven(other)) {
+        return "--serve and " + dashed(other) + " cannot be used together: a request gives its own";
+      }
+    }
+  }
+  if (auto missing = missingMode(scanned)) return missing;
+  // The record screen's box is the interactive program's own, 36 columns wide: the other data
+  // sets' longest names and places would not fit in it.
+  const DataSet set = scanned.batch.options().layout.dataSet;
+  if (scanned.options.action == Options::Action::interactive && set != DataSet::classic) {
+    return spelledOnCommandLine(*batchOptionNamed("data"), dataSetInfo(set).name) +
+           " needs --count or --serve: the record screen has no room for the " +
+           std::string(dataSetInfo(set).name) + " set's longest names and places";
+  }
+  if (scanned.options.action != Options::Action::batch) return std::nullopt;
+  return scanned.batch.problem(spelledOnCommandLine);
 }
 
 }  // namespace
@@ -440,105 +427,20 @@ std::variant<Options, UsageError> parseCommandLine(std::span<const char* const> 
   const int argc = static_cast<int>(argv.size());
   argv.push_back(nullptr);
 
-  const GetoptTables tables = getoptTables();
-  Options options;
-  std::vector<bool> given(everyOption().size(), false);
-  optind = 0;  // glibc: start afresh, forgetting any earlier scan
-  opterr = 0;  // the messages are this function's own
-  for (;;) {
-    const int c = getopt_long(argc, argv.data(), tables.shortOptions.c_str(),
-                              tables.longOptions.data(), nullptr);
-    if (c == -1) break;
-    const std::string_view element = argv[static_cast<std::size_t>(optind - 1)];
-    const bool longForm = element.starts_with("--");
-    const std::optional<std::size_t> index = indexOf(c == ':' || c == '?' ? optopt : c);
-    if (c == ':') {
-      if (longForm)
-        return UsageError{"option '" + dashed(everyOption()[*index].name) +
-                          "' requires an argument"};
-      return UsageError{"option requires an argument -- " +
-                        quote(std::string(1, static_cast<char>(optopt)))};
-    }
-    if (c == '?') {
-      if (optopt == 0) return UsageError{unmatchedLongOption(element)};
-      if (longForm && index) {
-        return UsageError{"option '" + dashed(everyOption()[*index].name) +
-                          "' doesn't allow an argument"};
-      }
-      return UsageError{"invalid option -- " + quote(std::string(1, static_cast<char>(optopt)))};
-    }
-    const OptionSpec& entry = everyOption()[*index];
-    if (const auto problem = entry.take(options, optarg ? std::string_view(optarg) : "")) {
-      return UsageError{*problem};
-    }
-    given[*index] = true;
-    // --help and --version win as soon as they are met.
-    if (options.action == Options::Action::help || options.action == Options::Action::version) {
-      return options;
-    }
+  auto scanned = scan(argc, argv.data());
+  if (auto* error = std::get_if<UsageError>(&scanned)) return *error;
+  Scanned& result = std::get<Scanned>(scanned);
+  const Options::Action action = result.options.action;
+  if (action == Options::Action::help || action == Options::Action::version) {
+    return result.options;
   }
-  if (optind < argc) {
-    return UsageError{"extra operand " + quote(argv[static_cast<std::size_t>(optind)])};
-  }
-  const auto wasGiven = [&](std::string_view name) { return given[indexNamed(name)]; };
-  if (wasGiven("male") && wasGiven("female")) {
-    return UsageError{"--male and --female cannot be used together"};
-  }
-  if (wasGiven("serve")) {
-    for (const std::string_view other : {"count", "seed"}) {
-      if (wasGiven(other)) {
-        return UsageError{"--serve and " + dashed(other) +
-                          " cannot be used together: a request gives its own"};
-      }
-    }
-  }
-  const bool batch = options.action == Options::Action::batch;
-  const bool serving = options.action == Options::Action::serve;
-  for (std::size_t index = 0; index < everyOption().size(); ++index) {
-    const unsigned needs =
-        everyOption()[index].needs & (OptionSpec::needsCount | OptionSpec::needsServe);
-    if (!given[index] || needs == OptionSpec::needsNothing) continue;
-    const bool met = ((needs & OptionSpec::needsCount) != 0 && batch) ||
-                     ((needs & OptionSpec::needsServe) != 0 && serving);
-    if (met) continue;
-    return UsageError{dashed(everyOption()[index].name) + " needs " +
-                      (needs == OptionSpec::needsCount   ? "--count"
-                       : needs == OptionSpec::needsServe ? "--serve"
-                                                         : "--count or --serve")};
-  }
-  if (!batch) return options;
-  const GivenBatchOptions givenBatch{
-      .fields = wasGiven("fields"),
-      .noHeader = wasGiven("no-header"),
-      .table = wasGiven("table"),
-      .first = wasGiven("first"),
-      .shard = wasGiven("shard"),
-  };
-  const auto spelled = [](BatchOption option) {
-    switch (option) {
-      case BatchOption::count:
-        return dashed("count");
-      case BatchOption::format:
-        return dashed("format");
-      case BatchOption::fieldList:
-        return dashed("fields");
-      case BatchOption::noHeader:
-        return dashed("no-header");
-      case BatchOption::table:
-        return dashed("table");
-      case BatchOption::seed:
-        return dashed("seed");
-      case BatchOption::first:
-        return dashed("first");
-      case BatchOption::shard:
-        return dashed("shard");
-    }
-    return std::string();
-  };
-  if (const auto problem = batchProblem(options.batch, givenBatch, spelled)) {
-    return UsageError{*problem};
-  }
-  return options;
+  if (auto problem = problemOf(result)) return UsageError{*problem};
+  result.options.batch = result.batch.options();
+  return result.options;
+}
+
+std::string needsSentence(std::span<const std::string_view> names, std::string_view needed) {
+  return listOf(names, "and") + (names.size() == 1 ? " needs " : " need ") + std::string(needed);
 }
 
 namespace {
@@ -594,6 +496,44 @@ std::string termOf(const OptionSpec& entry) {
   return term;
 }
 
+// The names of the options for which `holds` holds, dashed.
+template <typename Holds>
+std::vector<std::string> dashedNamesWhere(Holds holds) {
+  std::vector<std::string> names;
+  for (const OptionSpec& entry : everyOption()) {
+    if (holds(entry)) names.push_back(dashed(entry.name));
+  }
+  return names;
+}
+
+// One sentence of which options need which others.
+std::string needing(const std::vector<std::string>& names, std::string_view needed) {
+  const std::vector<std::string_view> views(names.begin(), names.end());
+  return needsSentence(views, needed);
+}
+
+// "--male, ... need --count; --max-count and --quiet need --serve; --jobs needs either;
+// --shard needs --seed."
+std::string whatOptionsNeed() {
+  const auto needingOnly = [](unsigned needs) {
+    return dashedNamesWhere([needs](const OptionSpec& entry) {
+      return (entry.needs & (OptionSpec::needsCount | OptionSpec::needsServe)) == needs;
+    });
+  };
+  std::vector<std::string> parts = {
+      needing(needingOnly(OptionSpec::needsCount), "--count"),
+      needing(needingOnly(OptionSpec::needsServe), "--serve"),
+      needing(needingOnly(OptionSpec::needsCount | OptionSpec::needsServe), "either")};
+  for (const OptionSpec& needed : everyOption()) {
+    const auto names =
+        dashedNamesWhere([&](const OptionSpec& entry) { return entry.needsOption == needed.name; });
+    if (!names.empty()) parts.push_back(needing(names, dashed(needed.name)));
+  }
+  std::string sentence;
+  for (const std::string& part : parts) sentence += (sentence.empty() ? "" : "; ") + part;
+  return sentence + ".";
+}
+
 }  // namespace
 
 std::string helpText() {
@@ -606,11 +546,7 @@ std::string helpText() {
   for (const OptionSpec& entry : everyOption())
     appendEntry(help, termOf(entry), optionWidth, entry.help());
   help += "\nN is written in decimal digits only: no sign, no blanks.\n";
-  appendWrapped(help, "", 0,
-                namesNeedingOnly(OptionSpec::needsCount) + " need --count; " +
-                    namesNeedingOnly(OptionSpec::needsServe) + " need --serve; " +
-                    namesNeedingOnly(OptionSpec::needsCount | OptionSpec::needsServe) +
-                    " needs either; " + namesNeeding(OptionSpec::needsSeed) + " needs --seed.");
+  appendWrapped(help, "", 0, whatOptionsNeed());
   // Each list's names in a column two wider than the longest.
   const auto widest = [](const auto& table) {
     std::size_t width = 0;
@@ -620,8 +556,14 @@ std::string helpText() {
   help += "\nFORMATS\n";
   for (const FormatInfo& info : formats)
     appendEntry(help, info.name, widest(formats), info.description);
-  help += "\nFIELDS (by default " + defaultFieldsText() + ", in this order; " +
-          formatNames(&FormatInfo::keyed, "and") + ": id first)\n";
+  help += "\nDATA SETS (--data; " + std::string(dataSets.front().name) + " by default)\n";
+  for (const DataSetInfo& info : dataSets) {
+    appendEntry(help, info.name, widest(dataSets), info.description);
+  }
+  help += "\n";
+  appendWrapped(help, "", 0,
+                "FIELDS (by default " + defaultFieldsText() + ", in this order; " +
+                    formatNames(&FormatInfo::keyed, "and") + ": id first)");
   for (const Field& field : fields) appendEntry(help, field.name, widest(fields), field.holds);
   help +=
       "\n"

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "batch/batch.h"
+#include "batch/batch_options.h"
 #include "server/identities_api.h"
 #include "server/listen_address.h"
 
@@ -60,8 +61,9 @@ std::variant<Options, UsageError> parseCommandLine(std::span<const char* const> 
 /// own.
 inline constexpr unsigned maxJobs = 256;
 
-/// One option of the command line. The table of them (commandLineOptions) drives the parser,
-/// --help and what each needs, so that an option is written down once.
+/// One option of the command line, as getopt_long, --help, the manual page and the bash
+/// completion see it: a spelling of a batch option (batch/batch_options.h), or one of the
+/// command line's own (--serve, --jobs, --help, ...), each written down once in its table.
 struct OptionSpec {
   enum class Argument { none, required, optional };
   /// What an option needs besides itself, or applies to.
@@ -69,29 +71,38 @@ struct OptionSpec {
     needsNothing = 0,
     needsCount = 1 << 0,  ///< a batch takes it
     needsServe = 1 << 1,  ///< the server takes it
-    needsSeed = 1 << 2,   ///< a slice of a seed's batch
   };
 
-  std::string_view name;  ///< The long name, without "--".
-  char letter;            ///< The short name, or 0 for none.
-  Argument argument;      ///< Whether it takes a value.
+  std::string_view name = {};          ///< The long name, without "--".
+  char letter = 0;                     ///< The short name, or 0 for none.
+  Argument argument = Argument::none;  ///< Whether it takes a value.
   /// What --help calls the value: "N", "FORMAT". The manual page calls it the same in lower
   /// case, and a plain number N after the option itself: "--count=count", "--format=format".
-  std::string_view valueName;
-  unsigned needs;
+  std::string_view valueName = {};
+  unsigned needs = needsNothing;
+  /// The long name of an option it needs besides, as --shard needs --seed; empty for none.
+  std::string_view needsOption = {};
   /// What it does, as --help says it.
-  std::string (*help)();
+  std::string (*help)() = nullptr;
   /// What it does, as the manual page says it under OPTIONS: a paragraph or two in the markup
   /// that tools/make_docs turns into roff (tools/docs.h): **bold**, _italic_, a line of the text
   /// for each line of the page's source, and an empty line between paragraphs.
-  std::string (*manual)();
-  /// Takes the option, with its value if it has one, into `options`; or why the value cannot
-  /// be used.
-  std::optional<std::string> (*take)(Options& options, std::string_view value);
+  std::string (*manual)() = nullptr;
+  /// The batch option it spells, or null for one of the command line's own.
+  const BatchOption* batchOption = nullptr;
+  /// The value it stands for as a spelling of a batch option without an argument.
+  std::string_view fixedValue = {};
+  /// For one of the command line's own: takes it, with its value if it has one, into
+  /// `options`; or says why the value cannot be used.
+  std::optional<std::string> (*take)(Options& options, std::string_view value) = nullptr;
 };
 
 /// Every option, in the order --help lists them.
 std::span<const OptionSpec> commandLineOptions();
+
+/// "`names` needs `needed`", or "need" after several names: the sentences of --help and the
+/// manual page that tell which options need others.
+std::string needsSentence(std::span<const std::string_view> names, std::string_view needed);
 
 /// The text of --help.
 std::string helpText();

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -137,6 +135,14 @@ TEST(CommandLineTest, AcceptedCommandLines) {
       {{"-n2", "-Fpsql", "--table=people", "--no-header"},
        withoutHeader(intoTable(with(batch(2), RecordFormat::psql), "people"))},
       {{"-n2", "-F", "json-array"}, with(batch(2), RecordFormat::jsonArray)},
+      // A schema alone is a batch of its own, without a count.
+      {{"--schema-only", "-Fsql", "--fields=id,zip", "--table=people"},
+       [] {
+         Options options =
+             intoTable(withFields(with(batch(0), RecordFormat::sql), "id,zip"), "people");
+         options.batch.layout.schemaOnly = true;
+         return options;
+       }()},
       {{"-n3", "--jobs=8"}, jobs(batch(3), 8)},
       {{"-j256", "-n3"}, jobs(batch(3), 256)},
       {{"-n3", "--jo", "02"}, jobs(batch(3), 2)},
@@ -270,6 +276,16 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-n1", "-j", "four"}, "invalid number of jobs 'four': not a whole number"},
       {{"-n1", "-j", ""}, "invalid number of jobs '': not a whole number"},
       {{"-n1", "-j"}, "option requires an argument -- 'j'"},
+      {{"--schema-only"}, "--schema-only applies to sql and psql, not to text"},
+      {{"--schema-only", "-Fsql", "-n5"},
+       "--count does not go with --schema-only, which takes only --format, --fields, "
+       "--table and --data"},
+      {{"--schema-only", "-Fpsql", "--no-header"},
+       "--no-header does not go with --schema-only, which takes only --format, --fields, "
+       "--table and --data"},
+      {{"--schema-only", "-Fsql", "-f"},
+       "--female does not go with --schema-only, which takes only --format, --fields, "
+       "--table and --data"},
       {{"-n2", "-s1", "--first=9223372036854775807"},
        "--first=9223372036854775807 and --count=2 go beyond identity 9223372036854775807"},
   };
@@ -336,7 +352,7 @@ TEST(CommandLineTest, ControlBytesInAnyArgumentComeOutQuoted) {
       {{"-n1", "-Fcsv", "--fields=" + escape},
        "unknown field " + quoted +
            "; the fields are: id, first_name, last_name, sex, email, street, city, state, zip, "
-           "phone, birth_date, card_number"},
+           "phone, birth_date, card_number, county, latitude, longitude, uuid"},
       {{"-n1", "-Fsql", "--table=" + escape},
        "invalid table name " + quoted +
            ": it must be letters, digits and '_', not starting with a digit, at most 63 bytes"},
@@ -387,17 +403,6 @@ TEST(CommandLineTest, HelpFitsInEightyColumnsAndNamesEveryOption) {
   for (const Field& field : fields) {
     EXPECT_NE(help.find("\n  " + std::string(field.name) + " "), std::string::npos) << field.name;
   }
-}
-
-// The README's section on scripts shows --help as the program writes it.
-TEST(CommandLineTest, TheReadmeShowsTheHelpTextWhole) {
-  std::ifstream file(std::string(VORLIX_SOURCE_DIR) + "/README.md", std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  const std::string readme = contents.str();
-  const std::size_t section = readme.find("\n## In scripts\n");
-  ASSERT_NE(section, std::string::npos);
-  EXPECT_NE(readme.find("```\n" + std::string(helpText()) + "```\n", section), std::string::npos);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 
 #include "base/descriptor_io.h"
 #include "base/errors.h"
+#include "base/progress_eraser.h"
+#include "base/progress_meter.h"
 #include "base/terminal_width.h"
-#include "batch/progress_eraser.h"
-#include "batch/progress_meter.h"
 #include "generator/random_source.h"
 
 namespace vorlix {

@@ -9,12 +9,12 @@ namespace vorlix {
 
 BatchStream::BatchStream(const StreamPlan& plan, Sized sized)
     : plan_(plan),
-      writer_(plan.layout),
+      writer_(writerFor(plan.layout)),
       // A small batch holds one run of just its own size: a request for one identity takes
       // a buffer of a few hundred bytes, not of a whole run.
-      perRun_(std::clamp<std::uint64_t>(sized.bytesPerRun / writer_.maxRecordSize(), 1,
+      perRun_(std::clamp<std::uint64_t>(sized.bytesPerRun / writer_->maxRecordSize(), 1,
                                         std::max<std::uint64_t>(plan.end - plan.begin, 1))),
-      runCount_((plan.end - plan.begin + perRun_ - 1) / perRun_) {}
+      runCount_(plan.layout.schemaOnly ? 0 : (plan.end - plan.begin + perRun_ - 1) / perRun_) {}
 
 BatchStream::BatchStream(const StreamPlan& plan, unsigned jobs)
     : BatchStream(plan, Sized{runBytes}) {
@@ -23,7 +23,7 @@ BatchStream::BatchStream(const StreamPlan& plan, unsigned jobs)
   if (workerCount == 0) {
     slotCount_ = 1;
     slots_ = std::make_unique<Slot[]>(1);
-    slots_[0].bytes = std::make_unique_for_overwrite<char[]>(perRun_ * writer_.maxRecordSize());
+    slots_[0].bytes = std::make_unique_for_overwrite<char[]>(slotBytes());
     return;
   }
   ownPool_ = std::make_unique<WorkerPool>(static_cast<unsigned>(workerCount));
@@ -80,7 +80,7 @@ void BatchStream::scheduleLocked() {
     }
     // Made as a slot is first used, so that a stream of a few runs holds as few buffers.
     if (slot.bytes == nullptr) {
-      slot.bytes = std::make_unique_for_overwrite<char[]>(perRun_ * writer_.maxRecordSize());
+      slot.bytes = std::make_unique_for_overwrite<char[]>(slotBytes());
     }
     slot.run = nextToMake_++;
     slot.state = Slot::State::making;
@@ -129,7 +129,9 @@ void BatchStream::leaveLastLocked() {
 }
 
 bool BatchStream::readyLocked() const {
-  const bool startNext = phase_ == Phase::start && plan_.withStart && !writer_.start().empty();
+  // A schema comes in one piece, a start when it has any.
+  const bool startNext = phase_ == Phase::start && plan_.withStart &&
+                         (plan_.layout.schemaOnly || !writer_->start().empty());
   if (phase_ == Phase::end || phase_ == Phase::done || startNext) return true;
   if (nextToGive_ == runCount_) return true;
   const Slot& slot = slots_[nextToGive_ % slotCount_];
@@ -161,13 +163,14 @@ void BatchStream::whenReady(std::function<void()> notify) {
 void BatchStream::fill(Slot& slot, std::uint64_t run) const {
   const std::uint64_t from = plan_.begin + run * perRun_;
   const std::uint64_t to = std::min(from + perRun_, plan_.end);
-  char* at = slot.bytes.get();
-  for (std::uint64_t index = from; index < to; ++index) {
-    const PersonalRecord record =
-        identityAt(plan_.seed, plan_.first + index, plan_.sex, writer_.draws());
-    at = writer_.write(at, record, index);
-  }
-  slot.size = static_cast<std::size_t>(at - slot.bytes.get());
+  const char* const end =
+      writer_->writeRun(slot.bytes.get(), IdentityRun{.seed = plan_.seed,
+                                                      .first = plan_.first,
+                                                      .sex = plan_.sex,
+                                                      .dataSet = plan_.layout.dataSet,
+                                                      .begin = from,
+                                                      .end = to});
+  slot.size = static_cast<std::size_t>(end - slot.bytes.get());
 }
 
 std::string_view BatchStream::next() {
@@ -175,7 +178,13 @@ std::string_view BatchStream::next() {
     switch (phase_) {
       case Phase::start:
         phase_ = Phase::runs;
-        if (plan_.withStart && !writer_.start().empty()) return writer_.start();
+        if (plan_.layout.schemaOnly) {
+          phase_ = Phase::done;
+          schema_ = writer_->schema();
+          if (plan_.withStart) return schema_;
+          break;
+        }
+        if (plan_.withStart && !writer_->start().empty()) return writer_->start();
         break;
       case Phase::runs: {
         if (pool_ == nullptr) {
@@ -206,7 +215,7 @@ std::string_view BatchStream::next() {
       }
       case Phase::end:
         phase_ = Phase::done;
-        if (plan_.withEnd && !writer_.end().empty()) return writer_.end();
+        if (plan_.withEnd && !writer_->end().empty()) return writer_->end();
         break;
       case Phase::done:
         return {};

@@ -7,9 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "batch/formats.h"
+#include "batch/record_writer.h"
 #include "batch/worker_pool.h"
 #include "generator/personal_record.h"
 
@@ -29,9 +31,10 @@ struct StreamPlan {
 };
 
 /// A batch given piece by piece, in order: the format's start, then runs of consecutive
-/// identities, then its end. Whoever takes the pieces decides where they go and when to ask for
-/// the next (a descriptor, an HTTP response that a slow client reads), and no piece is made
-/// long before it is asked for, so memory stays the same for any count.
+/// identities, then its end; or for a batch of its schema alone, that schema. Whoever takes the
+/// pieces decides where they go and when to ask for the next (a descriptor, an HTTP response that a
+/// slow client reads), and no piece is made long before it is asked for, so memory stays the same
+/// for any count.
 ///
 /// With one job the stream starts no thread: next() makes each run as it is asked for. With
 /// more, that many workers of its own make the runs ahead, each into a buffer of its own, at
@@ -113,6 +116,8 @@ class BatchStream {
   void start(WorkerPool& pool, bool budgeted);
   /// Writes run `run` into `slot`.
   void fill(Slot& slot, std::uint64_t run) const;
+  /// The bytes of a slot's buffer: room for a run, and the writer's slack after it.
+  std::size_t slotBytes() const { return perRun_ * writer_->maxRecordSize() + RecordWriter::slack; }
   /// Gives the pool the runs that free slots may take, as far as the budget lets them.
   void scheduleLocked();
   /// The task that makes run `run` in slot `at`, on a worker.
@@ -122,12 +127,13 @@ class BatchStream {
   void leaveLastLocked();
 
   StreamPlan plan_;
-  RecordWriter writer_;
+  std::unique_ptr<RecordWriter> writer_;
   std::uint64_t perRun_;
   std::uint64_t runCount_;
   enum class Phase { start, runs, end, done } phase_ = Phase::start;
   std::uint64_t nextToGive_ = 0;  // the run that next() gives next
   std::uint64_t given_ = 0;
+  std::string schema_;  // a schema-only batch's one piece
 
   std::unique_ptr<WorkerPool> ownPool_;  // the workers of its own, when it has any
   WorkerPool* pool_ = nullptr;           // who makes the runs ahead; none: next() makes them

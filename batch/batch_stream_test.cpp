@@ -46,15 +46,15 @@ Taken takeAll(BatchStream& stream) {
 // What the stream must give: the start, identities begin to end as the writer writes each, and
 // the end, each where the plan has it.
 std::string expectedOf(const StreamPlan& plan) {
-  const RecordWriter writer(plan.layout);
-  std::string bytes = plan.withStart ? std::string(writer.start()) : "";
-  std::vector<char> room(writer.maxRecordSize());
+  const auto writer = writerFor(plan.layout);
+  std::string bytes = plan.withStart ? std::string(writer->start()) : "";
+  std::vector<char> room(writer->maxRecordSize() + RecordWriter::slack);
   for (std::uint64_t index = plan.begin; index < plan.end; ++index) {
     const char* end =
-        writer.write(room.data(), identityAt(plan.seed, plan.first + index, plan.sex), index);
+        writer->write(room.data(), identityAt(plan.seed, plan.first + index, plan.sex), index);
     bytes.append(static_cast<const char*>(room.data()), end);
   }
-  if (plan.withEnd) bytes += writer.end();
+  if (plan.withEnd) bytes += writer->end();
   return bytes;
 }
 
@@ -120,8 +120,15 @@ TEST(BatchStreamTest, OneJobStartsNoThreadAndMoreStartAsManyAsThereAreRuns) {
   // A batch of one run gains nothing from a thread, and one of two runs from a third.
   const StreamPlan few = planOf(RecordFormat::csv, 0, 10, 10);
   EXPECT_EQ(BatchStream(few, 8).workerCount(), 0u);
-  BatchStream two(planOf(RecordFormat::csv, 0, 0, 0), 8);
-  EXPECT_EQ(two.workerCount(), 0u);
+  const std::uint64_t perRun = BatchStream(many, 1).identitiesPerRun();
+  BatchStream two(planOf(RecordFormat::csv, 0, 2 * perRun, 2 * perRun), 8);
+  ASSERT_EQ(two.identitiesPerRun(), perRun);
+  EXPECT_EQ(two.workerCount(), 2u);
+  EXPECT_EQ(
+      BatchStream(planOf(RecordFormat::csv, 0, 2 * perRun + 1, 2 * perRun + 1), 8).workerCount(),
+      3u);
+  // An empty batch has no run at all.
+  EXPECT_EQ(BatchStream(planOf(RecordFormat::csv, 0, 0, 0), 8).workerCount(), 0u);
 }
 
 // A reader that never waits in next(): it asks to be told when the next piece is ready, as a
@@ -220,6 +227,23 @@ TEST(BatchStreamTest, AStreamLeftMidwayStopsItsWorkers) {
   for (int stream = 0; stream < 50; ++stream) {
     BatchStream left(planOf(RecordFormat::json, 0, 1'000'000'000'000, 1'000'000'000'000), pool);
     ASSERT_FALSE(left.next().empty());
+  }
+}
+
+// A batch of its schema alone is one piece, its CREATE TABLE, in its first part only, whatever
+// the count or the jobs.
+TEST(BatchStreamTest, ASchemaOnlyBatchIsItsCreateTableAlone) {
+  for (const RecordFormat format : {RecordFormat::sql, RecordFormat::psql}) {
+    StreamPlan plan = planOf(format, 0, 100'000, 100'000);
+    plan.layout.schemaOnly = true;
+    for (const unsigned jobs : {1u, 4u}) {
+      BatchStream stream(plan, jobs);
+      EXPECT_EQ(stream.workerCount(), 0u);
+      EXPECT_EQ(takeAll(stream).bytes, writerFor(plan.layout)->schema());
+    }
+    plan.withStart = false;
+    BatchStream later(plan, 1);
+    EXPECT_EQ(takeAll(later).bytes, "");
   }
 }
 

@@ -2,10 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
@@ -32,28 +38,34 @@ std::string batchOf(const BatchOptions& options, unsigned jobs = 1) {
   return sink.take();
 }
 
-std::string goldenFile(const std::string& name) {
-  std::ifstream file(std::string(VORLIX_SOURCE_DIR) + "/batch/testdata/" + name, std::ios::binary);
+std::string goldenPath(const FormatInfo& info) {
+  return std::string(VORLIX_SOURCE_DIR) + "/batch/testdata/seed1." + std::string(info.extension);
+}
+
+std::string goldenFile(const FormatInfo& info) {
+  std::ifstream file(goldenPath(info), std::ios::binary);
   std::ostringstream contents;
   contents << file.rdbuf();
   return contents.str();
 }
 
-// `--seed 1 --count 20` in each format, as kept in batch/testdata. A change to the draws, the
-// lists or a format shows here as a difference. After a deliberate change, write them again with
-// batch/testdata/regenerate (from the top of the source tree, after a build).
+// `--seed 1 --count 20` in each format, as kept in batch/testdata by the name a download gets,
+// seed1.<extension>. A change to the draws, the lists or a format shows here as a difference.
+// After a deliberate change, or for a new format, write them again with
+// batch/testdata/regenerate, and read the difference before committing it.
 TEST(BatchTest, SeedOneIsByteForByteTheGoldenBatch) {
-  const std::pair<RecordFormat, const char*> cases[] = {
-      {RecordFormat::text, "seed1.txt"},       {RecordFormat::csv, "seed1.csv"},
-      {RecordFormat::tsv, "seed1.tsv"},        {RecordFormat::json, "seed1.jsonl"},
-      {RecordFormat::jsonArray, "seed1.json"}, {RecordFormat::sql, "seed1.sql"},
-      {RecordFormat::psql, "seed1.psql"},
-  };
-  for (const auto& [format, name] : cases) {
-    SCOPED_TRACE(name);
-    const std::string golden = goldenFile(name);
+  const bool writing = std::getenv("VORLIX_WRITE_GOLDEN_BATCHES") != nullptr;
+  for (const FormatInfo& info : formats) {
+    SCOPED_TRACE(goldenPath(info));
+    const std::string batch = batchOf(seededBatch(20, info.format));
+    if (writing) {
+      std::ofstream(goldenPath(info), std::ios::binary) << batch;
+      ADD_FAILURE() << "written afresh: compare it with what it was before committing it";
+      continue;
+    }
+    const std::string golden = goldenFile(info);
     ASSERT_FALSE(golden.empty());
-    EXPECT_EQ(batchOf(seededBatch(20, format)), golden);
+    EXPECT_EQ(batch, golden);
   }
 }
 
@@ -130,6 +142,54 @@ TEST(BatchTest, OutputThatCannotBeWrittenEndsTheBatchWithTheReason) {
   } catch (const FatalError& error) {
     EXPECT_STREQ(error.what(), "cannot write output: No space left on device");
   }
+}
+
+// The processors that the calling thread may run on, in order.
+std::vector<int> allowedProcessors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return {};
+  std::vector<int> processors;
+  for (int at = 0; at < CPU_SETSIZE; ++at) {
+    if (CPU_ISSET(at, &allowed)) processors.push_back(at);
+  }
+  return processors;
+}
+
+// defaultJobs() on a thread of its own that may run on `processors` alone, as taskset would let
+// the whole process; 0 if that affinity could not be set.
+unsigned defaultJobsOn(const std::vector<int>& processors) {
+  unsigned jobs = 0;
+  std::thread([&] {
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    for (const int at : processors) CPU_SET(at, &chosen);
+    if (::sched_setaffinity(0, sizeof chosen, &chosen) != 0) {
+      ADD_FAILURE() << "sched_setaffinity: " << std::system_category().message(errno);
+      return;
+    }
+    if (allowedProcessors() != processors) {
+      ADD_FAILURE() << "the thread's affinity is not the processors it was set to";
+      return;
+    }
+    jobs = defaultJobs();
+  }).join();
+  return jobs;
+}
+
+// One job for each processor, whichever they are, and no more than eight. A machine that lets
+// the test run on a single processor cannot tell one job for each from one job always: the test
+// fails there, as it cannot show what it is for.
+TEST(DefaultJobsTest, OneForEachProcessorThatTheProcessMayRunOnAtMostEight) {
+  const std::vector<int> allowed = allowedProcessors();
+  ASSERT_GE(allowed.size(), 2u)
+      << "the test may run on " << allowed.size()
+      << " processor(s): two are needed to tell one job from one for each";
+  EXPECT_EQ(defaultJobsOn({allowed.front()}), 1u);
+  EXPECT_EQ(defaultJobsOn({allowed.back()}), 1u);
+  EXPECT_EQ(defaultJobsOn({allowed[0], allowed[1]}), 2u);
+  EXPECT_EQ(defaultJobsOn({allowed.front(), allowed.back()}), 2u);
+  EXPECT_EQ(defaultJobsOn(allowed), std::min<std::size_t>(allowed.size(), maxDefaultJobs));
 }
 
 TEST(ShardTest, NearEqualPartsTheFirstOnesLonger) {

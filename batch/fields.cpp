@@ -1,8 +1,10 @@
 #include "batch/fields.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/quoting.h"
+#include "base/word_list.h"
 #include "generator/lookup_lists.h"
 
 namespace vorlix {
@@ -10,8 +12,10 @@ namespace {
 
 // An address built from the names is valid only if they hold letters alone.
 constexpr ByteSet letters = ByteSet::range('A', 'Z') | ByteSet::range('a', 'z');
-static_assert(((field_values::firstNameBytes | field_values::bytesOf(SurnameList)) | letters) ==
-                  letters,
+constexpr bool lettersOnly(const ValueFacts& facts) { return (facts.bytes | letters) == letters; }
+static_assert(lettersOnly(field_values::classicFirstNames) &&
+                  lettersOnly(field_values::classicSurnames) &&
+                  lettersOnly(field_values::usFirstNames) && lettersOnly(field_values::usSurnames),
               "every first name and surname holds letters only");
 
 }  // namespace
@@ -53,6 +57,14 @@ std::variant<FieldSelection, std::string> parseFieldList(std::string_view list) 
     if (comma == std::string_view::npos) return selection;
     from = comma + 1;
   }
+}
+
+std::string setsOf(const Field& field, std::string_view conjunction) {
+  std::vector<std::string_view> names;
+  for (const DataSetInfo& info : dataSets) {
+    if (field.isIn(info.set)) names.push_back(info.name);
+  }
+  return listOf(names, conjunction);
 }
 
 std::string fieldNames() {

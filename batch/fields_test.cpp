@@ -36,7 +36,8 @@ const PersonalRecord example{
 std::string valueOf(const Field& field, const PersonalRecord& record) {
   std::array<char, 4 * longestValue> room{};
   const char* end = field.write(room.data(), record);
-  EXPECT_LE(static_cast<std::size_t>(end - room.data()), field.longest) << field.name;
+  EXPECT_LE(static_cast<std::size_t>(end - room.data()), field.in(record.dataSet).longest)
+      << field.name;
   return std::string(static_cast<const char*>(room.data()), end);
 }
 
@@ -57,6 +58,11 @@ TEST(FieldsTest, EveryFieldHasANameATypeAndAWriterThatGivesItsValue) {
       {"phone", "(617) 99-999"},
       {"birth_date", "1960-03-07"},
       {"card_number", "0044 0561 0406 6280"},
+      // What a classic record has none of is written empty; a UUID not drawn is all zeros.
+      {"county", ""},
+      {"latitude", ""},
+      {"longitude", ""},
+      {"uuid", "00000000-0000-0000-0000-000000000000"},
   };
   ASSERT_EQ(fields.size(), values.size());
   std::set<std::string_view> names;
@@ -76,6 +82,72 @@ TEST(FieldsTest, EveryFieldHasANameATypeAndAWriterThatGivesItsValue) {
 
 // Without --fields a batch writes what it always has, in this order; id and email only when
 // asked for.
+// A us record's values: a phone's line number with its zeros in front, a year of the 2000s, the
+// card of its number, and the place's county and coordinates as the table gives them.
+TEST(FieldsTest, AUsRecordsValuesAreWrittenAsItsSetHasThem) {
+  const PersonalRecord us{
+      .id = 5,
+      .sex = FirstNameList::male,
+      .firstName = "Jayden",
+      .surname = "McDonald",
+      .houseNumber = 7,
+      .street = "Oak Ave",
+      .cityLine = "Coeur d'Alene, ID 83814",
+      .areaCode = "(208)",
+      .exchange = 555,
+      .lineNumber = 123,
+      .birthMonth = 2,
+      .birthDay = 29,
+      .birthYear = 4,
+      .cardNumber = {},
+      .dataSet = DataSet::us,
+      .birthCentury = 20,
+      .lineNumberDigits = 4,
+      .county = "Kootenai",
+      .latitude = "47.6735",
+      .longitude = "-116.7812",
+      .cardValue = 4'000'123'456'789'014,
+      .uuid = uuidFromBits(0x0123456789abcdef, 0xfedcba9876543210),
+  };
+  const std::pair<std::string_view, std::string_view> values[] = {
+      {"email", "jayden.mcdonald.5@example.com"},
+      {"street", "7 Oak Ave"},
+      {"city", "Coeur d'Alene"},
+      {"state", "ID"},
+      {"zip", "83814"},
+      {"phone", "(208) 555-0123"},
+      {"birth_date", "2004-02-29"},
+      {"card_number", "4000 1234 5678 9014"},
+      {"county", "Kootenai"},
+      {"latitude", "47.6735"},
+      {"longitude", "-116.7812"},
+      {"uuid", "01234567-89ab-4def-bedc-ba9876543210"},
+  };
+  for (const auto& [name, value] : values) {
+    SCOPED_TRACE(name);
+    const auto field =
+        std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.name == name; });
+    ASSERT_NE(field, fields.end());
+    EXPECT_EQ(valueOf(*field, us), value);
+  }
+}
+
+// Each field is in the sets that have values for it: the us set's own only there.
+TEST(FieldsTest, TheUsSetsOwnFieldsAreInItAlone) {
+  for (const Field& field : fields) {
+    SCOPED_TRACE(field.name);
+    const bool usOnly =
+        field.name == "county" || field.name == "latitude" || field.name == "longitude";
+    EXPECT_TRUE(field.isIn(DataSet::us));
+    EXPECT_EQ(field.isIn(DataSet::classic), !usOnly);
+    EXPECT_EQ(setsOf(field, "and"), usOnly ? "us" : "classic and us");
+    // A default field is in every set, so that every set writes the same columns by default.
+    if (field.byDefault) {
+      EXPECT_TRUE(field.isIn(DataSet::classic));
+    }
+  }
+}
+
 TEST(FieldsTest, TheDefaultsAreTheTenFieldsOfEveryEarlierBatch) {
   std::vector<std::string_view> names;
   for (const std::size_t index : FieldSelection::defaults()) names.push_back(fields[index].name);
@@ -107,6 +179,11 @@ TEST(FieldsTest, TheWidestValuesAreAsLongAsTheirFieldsSay) {
       {"phone", "(617) 999-9999"},
       {"birth_date", "1960-03-07"},
       {"card_number", "0044 0561 0406 6280"},
+      // What a classic record has none of is written empty; a UUID not drawn is all zeros.
+      {"county", ""},
+      {"latitude", ""},
+      {"longitude", ""},
+      {"uuid", "00000000-0000-0000-0000-000000000000"},
   };
   widest.cityLine = "Boston, MA 01581";
   for (const auto& [fieldName, value] : longest) {
@@ -118,7 +195,7 @@ TEST(FieldsTest, TheWidestValuesAreAsLongAsTheirFieldsSay) {
     PersonalRecord record = widest;
     if (name == "city") record.cityLine = "New Gloucester, ME 04260";
     EXPECT_EQ(valueOf(*field, record), value);
-    EXPECT_EQ(field->longest, value.size());
+    EXPECT_EQ(field->in(DataSet::classic).longest, value.size());
   }
 }
 
@@ -132,7 +209,7 @@ TEST(FieldsTest, EveryValueDrawnHoldsOnlyTheBytesItsFieldSays) {
       const PersonalRecord record = identityAt(k % 7, k * 1'000'003, sex);
       for (const Field& field : fields) {
         for (const char c : valueOf(field, record)) {
-          ASSERT_TRUE(field.bytes.contains(static_cast<unsigned char>(c)))
+          ASSERT_TRUE(field.in(record.dataSet).bytes.contains(static_cast<unsigned char>(c)))
               << field.name << " holds " << c << " in identity " << k;
         }
       }
@@ -176,7 +253,7 @@ TEST(FieldsTest, AListThatCannotBeUsedSaysWhy) {
   // Written out, not made by fieldNames(), which makes the message.
   const std::string valid =
       "; the fields are: id, first_name, last_name, sex, email, street, city, state, zip, phone, "
-      "birth_date, card_number";
+      "birth_date, card_number, county, latitude, longitude, uuid";
   const std::pair<std::string, std::string> cases[] = {
       {"", "invalid field list '': it names no field"},
       {"id,", "invalid field list 'id,': an empty field name"},

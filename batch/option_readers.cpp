@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <system_error>
+#include <vector>
 
 #include "base/quoting.h"
+#include "base/word_list.h"
 #include "batch/sql_keywords.h"
 
 namespace vorlix {
@@ -103,33 +105,17 @@ std::string tableRule() {
          std::to_string(maxIdentifierBytes) + " bytes";
 }
 
-std::optional<std::string> batchProblem(const BatchOptions& options, const GivenBatchOptions& given,
-                                        const std::function<std::string(BatchOption)>& spelled) {
-  // The shards of a batch put together are the whole only when they are all of one seed. A
-  // batch that starts further along (--first) needs none: without a seed it draws one, and its
-  // ids follow on from those of the batch before it.
-  if (given.shard && !options.seed) {
-    return spelled(BatchOption::shard) + " needs " + spelled(BatchOption::seed) +
-           ": without one, each run draws a seed of its own";
-  }
-  // Every id fits in a signed 64-bit column.
-  const std::uint64_t count = options.layout.count;
-  if (options.first - 1 > largestCount - count) {
-    return spelled(BatchOption::first) + "=" + std::to_string(options.first) + " and " +
-           spelled(BatchOption::count) + "=" + std::to_string(count) + " go beyond identity " +
-           std::to_string(largestCount);
-  }
-  const FormatInfo& chosen = formatInfo(options.layout.format);
-  const auto notFor = [&](BatchOption option, bool FormatInfo::*has) {
-    return spelled(option) + " applies to " + formatNames(has, "and") + ", not to " +
-           std::string(chosen.name);
-  };
-  if (given.fields && !chosen.takesFields)
-    return notFor(BatchOption::fieldList, &FormatInfo::takesFields);
-  if (given.noHeader && !chosen.hasHeader)
-    return notFor(BatchOption::noHeader, &FormatInfo::hasHeader);
-  if (given.table && !chosen.takesTable) return notFor(BatchOption::table, &FormatInfo::takesTable);
-  return std::nullopt;
+Reading<DataSet> readDataSet(std::string_view text) {
+  if (const auto set = dataSetNamed(text)) return *set;
+  std::vector<std::string_view> names;
+  for (const DataSetInfo& info : dataSets) names.push_back(info.name);
+  return Refusal{"invalid data set " + quote(text) + ": it must be " + listOf(names, "or")};
+}
+
+Reading<bool> readYesNo(std::string_view what, std::string_view text) {
+  if (text == "yes") return true;
+  if (text == "no") return false;
+  return Refusal{"invalid " + std::string(what) + " " + quote(text) + ": it must be yes or no"};
 }
 
 }  // namespace vorlix

@@ -7,7 +7,6 @@
 // as `quote` quotes it.
 
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -49,28 +48,12 @@ Reading<RecordFormat> readFormat(std::string_view text);
 Reading<FieldSelection> readFields(std::string_view text);
 /// A table's name: a plain identifier that neither SQLite nor PostgreSQL reserves.
 Reading<std::string> readTable(std::string_view text);
+/// A data set by its name (dataSets).
+Reading<DataSet> readDataSet(std::string_view text);
+/// "yes" or "no"; `what` names it in the message: "invalid header 'off': it must be yes or no".
+Reading<bool> readYesNo(std::string_view what, std::string_view text);
 
 /// What a table's name must be, as messages and --help say it.
 std::string tableRule();
-
-/// The batch options that only make sense with others, by what they are, whatever a front end
-/// calls them.
-enum class BatchOption { count, format, fieldList, noHeader, table, seed, first, shard };
-
-/// Which of the batch options were given.
-struct GivenBatchOptions {
-  bool fields = false;
-  bool noHeader = false;
-  bool table = false;
-  bool first = false;
-  bool shard = false;
-};
-
-/// What is wrong with `options` as a whole, where each option alone was fine: a shard without a
-/// seed, identities beyond the last id, or an option given with a format that it does not apply
-/// to. `spelled` says how the front end writes an option in a message: "--fields" on the
-/// command line, "fields" in a query.
-std::optional<std::string> batchProblem(const BatchOptions& options, const GivenBatchOptions& given,
-                                        const std::function<std::string(BatchOption)>& spelled);
 
 }  // namespace vorlix

@@ -48,50 +48,19 @@ TEST(OptionReadersTest, EachReaderAcceptsItsValuesAndSaysWhatIsWrongWithOthers) 
        "digit, at most 63 bytes"},
       {messageOf(readTable("select")),
        "invalid table name 'select': 'select' is a word that SQLite and PostgreSQL reserve"},
+      {messageOf(readTable("Pg_Class")),
+       "invalid table name 'Pg_Class': names beginning with 'pg_', in any case, are reserved by "
+       "PostgreSQL"},
+      {messageOf(readYesNo("header", "no")), "(accepted)"},
+      {messageOf(readYesNo("header", "No")), "invalid header 'No': it must be yes or no"},
+      {messageOf(readYesNo("download", "")), "invalid download '': it must be yes or no"},
   };
   for (const auto& [message, expected] : cases) EXPECT_EQ(message, expected);
   EXPECT_EQ(std::get<std::uint64_t>(readCount("00042")), 42u);
   EXPECT_EQ(std::get<Shard>(readShard("2/3")), (Shard{2, 3}));
   EXPECT_EQ(std::get<RecordFormat>(readFormat("tsv")), RecordFormat::tsv);
-}
-
-// The options together, as a query names them: the same rules and words as the command line's,
-// with the names the front end gives the options.
-TEST(OptionReadersTest, OptionsThatDoNotGoTogetherAreNamedAsTheFrontEndNamesThem) {
-  const auto queryName = [](BatchOption option) {
-    switch (option) {
-      case BatchOption::noHeader:
-        return std::string("header=no");
-      case BatchOption::count:
-        return std::string("count");
-      case BatchOption::first:
-        return std::string("first");
-      case BatchOption::shard:
-        return std::string("shard");
-      case BatchOption::seed:
-        return std::string("seed");
-      default:
-        return std::string("the option");
-    }
-  };
-  BatchOptions options;
-  options.layout.count = 10;
-  options.layout.format = RecordFormat::json;
-  EXPECT_EQ(batchProblem(options, {.noHeader = true}, queryName),
-            "header=no applies to csv, tsv, sql and psql, not to json");
-  EXPECT_EQ(batchProblem(options, {.shard = true}, queryName),
-            "shard needs seed: without one, each run draws a seed of its own");
-  options.seed = 1;
-  EXPECT_EQ(batchProblem(options, {.shard = true}, queryName), std::nullopt);
-  // A batch that starts further along needs no seed: it draws one like any other.
-  options.seed.reset();
-  options.first = 11;
-  EXPECT_EQ(batchProblem(options, {.first = true}, queryName), std::nullopt);
-  options.first = 9223372036854775800u;
-  EXPECT_EQ(batchProblem(options, {.first = true}, queryName),
-            "first=9223372036854775800 and count=10 go beyond identity 9223372036854775807");
-  options.first = 9223372036854775798u;
-  EXPECT_EQ(batchProblem(options, {.first = true}, queryName), std::nullopt);
+  EXPECT_EQ(std::get<bool>(readYesNo("header", "yes")), true);
+  EXPECT_EQ(std::get<bool>(readYesNo("header", "no")), false);
 }
 
 }  // namespace

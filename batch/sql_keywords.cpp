@@ -26,9 +26,11 @@ bool holds(std::span<const std::string_view> words, std::string_view word) {
 
 std::optional<std::string> reservedTableNameProblem(std::string_view name) {
   const std::string word = upperCase(name);
-  if (word.starts_with(upperCase(sqliteInternalPrefix))) {
-    return "names beginning with " + quote(sqliteInternalPrefix) +
-           ", in any case, are reserved by SQLite";
+  for (const auto& [prefix, database] : internalPrefixes) {
+    if (word.starts_with(upperCase(prefix))) {
+      return "names beginning with " + quote(prefix) + ", in any case, are reserved by " +
+             std::string(database);
+    }
   }
   const bool sqlite = holds(sqliteKeywords, word);
   const bool postgresql = holds(postgresqlReservedWords, word);

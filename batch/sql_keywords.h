@@ -5,7 +5,7 @@
 // An SQL batch names its table unquoted: in PostgreSQL a quoted name keeps its case, and every
 // later query of the table would need the same quotes. So a name that either database reads as
 // a keyword is refused rather than quoted, and so is a name beginning with "sqlite_", which
-// SQLite does not let a table have even quoted.
+// SQLite does not let a table have even quoted, or with "pg_", the names of PostgreSQL's catalog.
 //
 // Each list holds the words of its source, in upper case and in byte order (the alphabetical
 // order of its source), so that it can be read against its source word by word. Both databases fold
@@ -279,12 +279,24 @@ inline constexpr std::array<std::string_view, 100> postgresqlReservedWords{
     "WITH",
 };
 
-/// The prefix of the names that SQLite keeps for its own tables, in any case.
-inline constexpr std::string_view sqliteInternalPrefix = "sqlite_";
+/// A beginning of the names that a database keeps for its own tables, matched in any case.
+struct InternalPrefix {
+  std::string_view prefix;
+  std::string_view database;
+};
+
+/// SQLite refuses to create a table whose name begins with "sqlite_", even quoted. PostgreSQL
+/// keeps its catalog in the schema pg_catalog, which it searches before every other, so that a
+/// batch into pg_class, pg_type or pg_user creates its table and then fills the catalog's, and
+/// fails; its own names all begin with "pg_", and a later release may add any such name.
+inline constexpr std::array<InternalPrefix, 2> internalPrefixes{{
+    {"sqlite_", "SQLite"},
+    {"pg_", "PostgreSQL"},
+}};
 
 /// Why `name` cannot name the table of an SQL batch, if it is a word that SQLite or PostgreSQL
-/// reserves or begins with sqliteInternalPrefix: the tail of a message, such as "'select' is a
-/// word that SQLite and PostgreSQL reserve". Nothing if neither database reserves it.
+/// reserves or begins with one of internalPrefixes: the tail of a message, such as "'select' is
+/// a word that SQLite and PostgreSQL reserve". Nothing if neither database reserves it.
 std::optional<std::string> reservedTableNameProblem(std::string_view name);
 
 }  // namespace vorlix

@@ -16,6 +16,7 @@ TEST(SqlKeywordsTest, AWordEitherDatabaseReservesIsRefusedInAnyCase) {
   const std::string postgresql = " is a word that PostgreSQL reserves";
   const std::string internal =
       "names beginning with 'sqlite_', in any case, are reserved by SQLite";
+  const std::string catalog = "names beginning with 'pg_', in any case, are reserved by PostgreSQL";
   const std::pair<std::string_view, std::string> cases[] = {
       {"select", "'select'" + both},
       {"SELECT", "'SELECT'" + both},
@@ -38,6 +39,12 @@ TEST(SqlKeywordsTest, AWordEitherDatabaseReservesIsRefusedInAnyCase) {
       {"sqlite_master", internal},
       {"SQLITE_x", internal},
       {"Sqlite_", internal},
+      // PostgreSQL's catalog, whose names it finds before those of any other schema.
+      {"pg_class", catalog},
+      {"PG_TYPE", catalog},
+      {"Pg_user", catalog},
+      {"pg_", catalog},
+      {"pg_identities", catalog},
   };
   for (const auto& [name, problem] : cases) {
     SCOPED_TRACE(name);
@@ -48,7 +55,7 @@ TEST(SqlKeywordsTest, AWordEitherDatabaseReservesIsRefusedInAnyCase) {
 TEST(SqlKeywordsTest, ANameThatIsNoReservedWordIsAllowed) {
   for (const std::string_view name :
        {"identities", "people_2", "selection", "users", "sqlite", "sqlite3", "_select", "select_",
-        "selec", "Orders", "int", "name"}) {
+        "selec", "Orders", "int", "name", "pg", "pgclass", "_pg_class", "p_g_class", "class_pg_"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(reservedTableNameProblem(name), std::nullopt);
   }

@@ -4,7 +4,11 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <string>
+#include <system_error>
 #include <utility>
+
+#include "base/errors.h"
 
 namespace vorlix {
 
@@ -37,6 +41,15 @@ WorkerPool::WorkerPool(unsigned workers, std::size_t budget)
     for (unsigned at = 0; at < workers_; ++at) {
       threads_.emplace_back([this] { work(); });
     }
+  } catch (const std::system_error& error) {
+    // The system has no thread to spare (a limit on processes, or no memory for a stack). The
+    // workers started so far are stopped. The message is the code's, not strerror's, which is
+    // not safe while other threads run.
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    stop();
+    throw FatalError(
+        "cannot start " + std::to_string(workers_) + " worker threads: " + error.code().message(),
+        error.code().value());
   } catch (...) {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     stop();

@@ -43,8 +43,8 @@ class Budget {
 /// the owners hold ahead of their readers, by the owners' own count.
 class WorkerPool {
  public:
-  /// Starts `workers` threads (at least one). Throws std::system_error when the system cannot
-  /// start one, after stopping those it did start.
+  /// Starts `workers` threads (at least one). Throws FatalError("cannot start N worker threads:
+  /// <reason>") when the system cannot start one, after stopping those it did start.
   explicit WorkerPool(unsigned workers, std::size_t budget = Budget::unlimited);
   /// Stops, as stop() does.
   ~WorkerPool();

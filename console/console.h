@@ -34,7 +34,8 @@ class Console {
   /// single-precision range) and the prompt again. Throws InputEnded when the input ends, and
   /// QuitTyped for Ctrl-D on an empty line.
   float readNumber(std::string_view prompt);
-  /// Waits `seconds` seconds, or until a key is pressed; the key is left unread.
+  /// Waits `seconds` seconds, or until a key is pressed; the key is left unread, for whoever reads
+  /// next, but Ctrl-D on a terminal (see ConsoleDevice::pause). The last wait before leaving.
   void pauseSeconds(std::int32_t seconds);
   /// Shows the screen as the run leaves it. Called once, at the end.
   void finish() { device_.finish(screen_); }

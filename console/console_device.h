@@ -19,7 +19,9 @@ class ConsoleDevice {
   /// nullopt: the input has ended and no key will ever come.
   virtual std::optional<Key> readKey(const VirtualScreen& screen) = 0;
   /// Makes `screen` visible, then waits until `duration` has passed or a key is waiting,
-  /// reading nothing, so the key stays for whoever reads next.
+  /// reading nothing, so the key stays for whoever reads next. It is the last wait before the
+  /// program leaves: on a terminal, no Ctrl-D typed from its start on reaches the shell after the
+  /// program (see TerminalDevice).
   virtual void pause(const VirtualScreen& screen, std::chrono::milliseconds duration) = 0;
   /// `screen` is about to be cleared; it still shows what is going away.
   virtual void screenClearing(const VirtualScreen& screen) = 0;

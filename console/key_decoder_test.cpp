@@ -122,6 +122,23 @@ TEST(KeyDecoder, IgnoresOtherControlAndNonAsciiBytes) {
       {"\xc3\xa9"
        "a",
        {character('a')}},  // UTF-8 'e' with acute accent, then 'a'.
+      {"\xc2\xa9"
+       "a",
+       {character('a')}},  // the copyright sign, whose first byte begins C1 controls too
+      {"\x84\x85\x9c"
+       "a",
+       {character('a')}},  // C1 controls that begin nothing, ST among them
+      {"\xc2\x85\xc2\x9c"
+       "a",
+       {character('a')}},  // the same in UTF-8
+      // A character's last byte is no 8-bit control: s with acute accent and U+201B end in the
+      // byte of CSI.
+      {"\xc5\x9b"
+       "1~",
+       {character('1'), character('~')}},
+      {"\xe2\x80\x9b"
+       "1~",
+       {character('1'), character('~')}},
   });
 }
 
@@ -141,6 +158,29 @@ TEST(KeyDecoder, DecodesEveryKnownSequence) {
       {"\x1b[8~", {endKey}},
       {"\x1b[2~", {insertKey}},
       {"\x1b[3~", {delKey}},
+      // The numeric keypad in application mode.
+      {"\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt",
+       {character('0'), character('1'), character('2'), character('3'), character('4')}},
+      {"\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
+       {character('5'), character('6'), character('7'), character('8'), character('9')}},
+      {"\x1bOM", {enterKey}},
+      {"\x1bO ", {character(' ')}},
+      {"\x1bOj\x1bOk\x1bOl\x1bOm",
+       {character('*'), character('+'), character(','), character('-')}},
+      {"\x1bOn\x1bOo\x1bOX", {character('.'), character('/'), character('=')}},
+      // CSI and SS3 as 8-bit and as UTF-8-encoded C1 controls.
+      {"\x9b"
+       "D",
+       {leftKey}},
+      {"\x9b"
+       "3~",
+       {delKey}},
+      {"\xc2\x9b"
+       "C",
+       {rightKey}},
+      {"\x8fH", {homeKey}},
+      {"\x8fq", {character('1')}},
+      {"\xc2\x8fM", {enterKey}},
   });
 }
 
@@ -157,6 +197,17 @@ TEST(KeyDecoder, SwallowsUnknownSequencesWhole) {
       {"\x1b[3;5~x", {character('x')}},     // Ctrl-Delete
       {"\x1b[?1;2cx", {character('x')}},    // A device attributes report
       {"\x1b[ qx", {character('x')}},       // With an intermediate byte
+      {"\x1bO2Px", {character('x')}},       // Shift-F1, as Konsole sends it
+      {"\x1bO1;5Dx", {character('x')}},     // Ctrl-Left on the keypad
+      {"\x1bO2qx", {character('x')}},       // Shift with the keypad's 1
+      {"\x1bOIx", {character('x')}},        // the keypad's Tab
+      {"\x9b"
+       "15~x",
+       {character('x')}},
+      {"\xc2\x9b"
+       "1;5Cx",
+       {character('x')}},
+      {"\xc2\x8fPx", {character('x')}},
   });
 }
 
@@ -190,6 +241,16 @@ TEST(KeyDecoder, MouseReportsGiveNothing) {
       {"\x1b[32;12;5Mx", {character('x')}},               // an urxvt report
       {"\x1b[I\x1b[Ox", {character('x')}},                // focus in and out
       {"\x1b[200~6\x1b[201~", {character('6')}},          // a pasted 6
+      {"\x9bM !!x", {character('x')}},                    // after an 8-bit CSI
+      // Mode 1005: each value is one UTF-8 character, two bytes from 0x80 (96 and beyond).
+      {"\x1b[M \xc2\x80!x", {character('x')}},         // at column 96, row 1
+      {"\x1b[M#\xc3\xa8\xc2\x84x", {character('x')}},  // released at 200,100
+      {"\x1b[M\xc2\xa0!!x", {character('x')}},         // button 8 at 1,1
+      {"\x1b[M \xdf\xbf\xdf\xbfx", {character('x')}},  // at 2015,2015, the last 1005 tells
+      // X10 values from 162 to 191 (the bytes 0xC2 to 0xDF), with no 1005 continuation after them.
+      {"\x1b[M \xc2%x", {character('x')}},
+      {"\x1b[M !\xc2x", {character('x')}},
+      {"\x1b[M \xc2\xc2\xc2x", {character('x')}},
   });
 }
 
@@ -201,6 +262,7 @@ TEST(KeyDecoder, AMouseReportCutShortGivesNothingAndItsBreakingByteDecoded) {
       {"\x1b[M !\r", {enterKey}},
       {"\x1b[M!\x1b[D", {leftKey}},
       {"\x1b[M\x04", {controlDKey}},
+      {"\x1b[M \xc2\r", {enterKey}},
   });
 }
 
@@ -223,6 +285,17 @@ TEST(KeyDecoder, AltWithAKeyGivesNothing) {
       {"\x1b\x1bOHx", {character('x')}},           // Alt-Home in keypad mode
       {"\x1b\x1b[3~x", {character('x')}},          // Alt-Delete
       {"\x1b"s + "5\x1b" + "6\x1b[D", {leftKey}},  // one Alt key after another
+      // Alt with a sequence begun by a C1 control, 8-bit or UTF-8-encoded.
+      {"\x1b\x9b"
+       "D\x1b\xc2\x9b"
+       "Cx",
+       {character('x')}},
+      {"\x1b\x1b[Dx\x9b"
+       "D",
+       {character('x'), leftKey}},  // with no Alt left over
+      {"\x1b\x1b[1\x9b"
+       "D",
+       {leftKey}},  // a sequence cut short by one
   });
 }
 
@@ -241,6 +314,34 @@ TEST(KeyDecoder, ControlStringsGiveNothingUpToTheirEnd) {
       {"\x1bP0$r\x07x", {character('x')}},                      // BEL ends any string
       {"\x1b]0;" + std::string(100'000, 't') + "\x1b\\x", {character('x')}},
       {"\x1b]0;a\x1b\\\x1b[D\x1bP\x1b\\3", {leftKey, character('3')}},
+      {"\x1bXstart of string\x1b\\x", {character('x')}},  // SOS
+      // 8-bit and UTF-8-encoded introducers, ended by ST in either form, ESC \\ or BEL.
+      {"\x9d"
+       "0;[D~1\x9cx",
+       {character('x')}},
+      {"\xc2\x9d"
+       "0;[D~1\xc2\x9cx",
+       {character('x')}},
+      {"\x90"
+       "1$r0m\x1b\\x",
+       {character('x')}},
+      {"\xc2\x90"
+       "1$r0m\x9cx",
+       {character('x')}},
+      {"\x98sos\x9cx", {character('x')}},
+      {"\xc2\x98sos\x1b\\x", {character('x')}},
+      {"\x9epm\xc2\x9cx", {character('x')}},
+      {"\x9f"
+       "apc\x9cx",
+       {character('x')}},
+      {"\xc2\x9f"
+       "apc\x07x",
+       {character('x')}},
+      {"\x1b\xc2\x9d"
+       "0;t\x07x",
+       {character('x')}},  // after an ESC, as Alt with it
+      // Characters whose bytes are those of ST or an introducer: U+015C, U+00A0, U+201D.
+      {"\x1b]0;\xc5\x9c[D\xc2\xa0\xe2\x80\x9d\x1b\\x", {character('x')}},
   });
 }
 
@@ -257,6 +358,25 @@ TEST(KeyDecoder, AStringCutShortGivesNothingAndWhatCutItIsDecoded) {
       {"\x1b]0;ab\x1bOC", {rightKey}},
       {"\x1b]0;ab\x1bx5", {character('5')}},  // Alt-x
       {"\x1b]0;ab\x1b]0;cd\x07"s + "5", {character('5')}},
+      {"\x1bXab\r", {enterKey}},
+      {"\x9d"
+       "0;ab\r",
+       {enterKey}},
+      // A C1 control ends it too, and acts as it does outside one.
+      {"\x1b]0;ab\x9b"
+       "D",
+       {leftKey}},
+      {"\x1bXab\xc2\x9b"
+       "D",
+       {leftKey}},
+      {"\x9d"
+       "0;ab\x85"
+       "5",
+       {character('5')}},
+      {"\x1b]0;ab\x9d"
+       "0;cd\x9c"
+       "5",
+       {character('5')}},
   });
 }
 
@@ -267,6 +387,13 @@ TEST(KeyDecoder, AbortedSequenceIsDroppedAndItsBreakingByteDecoded) {
       {"\x1b[\xc3", {}},
       {"\x1bO\r", {enterKey}},
       {"\x1bO\x1bOC", {rightKey}},
+      {"\x1b[1\x7f", {backspaceKey}},
+      {"\x1b[1\x9b"
+       "D",
+       {leftKey}},
+      {"\x1bO2\r", {enterKey}},
+      // A parameter byte after an intermediate one cannot continue a sequence.
+      {"\x1b[1 2x", {character('2'), character('x')}},
   });
 }
 
@@ -277,6 +404,10 @@ TEST(KeyDecoder, DecodesABurstInOrder) {
         character('z'), enterKey}},
       // Bytes held for one sequence must not leak into the next.
       {"\x1b[1;5C\x1bOD\x1b[4~\x1b[F", {leftKey, endKey, endKey}},
+      {"\x1bOq\x9b"
+       "D\xc2\x9d"
+       "0;t\x9c\x1bOs\x1bOM",
+       {character('1'), leftKey, character('3'), enterKey}},
   });
 }
 
@@ -303,24 +434,50 @@ TEST_F(KeyDecoderTest, LoneEscWaitsForExpire) {
   EXPECT_EQ(feed("\x1b[C"), std::vector<Key>{rightKey});
 }
 
-// A key pressed after Esc, once the wait has run out, is a key of its own, the Esc key before it.
-TEST(KeyDecoder, AByteAfterTheEscapeWaitIsAKeyOfItsOwn) {
+// A key pressed after Esc, once the short wait has run out, is a key of its own, the Esc key
+// before it. So is a key pressed after Alt with one of the bytes that begin a sequence or a
+// string: that Alt key gives nothing, and none of what follows is taken for the sequence.
+TEST(KeyDecoder, AKeyAfterTheShortWaitIsAKeyOfItsOwn) {
+  const std::vector<Key> digits = {character('2'), character('3')};
   const struct {
-    std::string_view bytes;
-    Key key;
+    std::string_view before;  // then the wait runs out
+    std::string_view after;
+    std::vector<Key> keys;
   } cases[] = {
-      {"1", character('1')},  {"x", character('x')}, {"\r", enterKey},
-      {"\x7f", backspaceKey}, {"\x04", controlDKey},
+      {"\x1b", "1", {escapeKey, character('1')}},
+      {"\x1b", "x", {escapeKey, character('x')}},
+      {"\x1b", "\r", {escapeKey, enterKey}},
+      {"\x1b", "\x7f", {escapeKey, backspaceKey}},
+      {"\x1b", "\x04", {escapeKey, controlDKey}},
+      {"\x1b[", "23", digits},  // Alt-[
+      {"\x1b[", "D", {character('D')}},
+      {"\x1b[", "[A", {character('['), character('A')}},
+      {"\x1b[", "M !!", {character('M'), character(' '), character('!'), character('!')}},
+      {"\x1bO", "23", digits},  // Alt-O
+      {"\x1bO", "p", {character('p')}},
+      {"\x1bP", "23", digits},      // Alt-P
+      {"\x1b]", "23", digits},      // Alt-]
+      {"\x1bX", "23", digits},      // Alt-X
+      {"\x1b^", "23", digits},      // Alt-^
+      {"\x1b_", "23", digits},      // Alt-_
+      {"\x1b\x1b[", "23", digits},  // Alt with Alt-[
+      {"\x9b", "23", digits},
+      {"\xc2\x9b", "23", digits},
+      {"\x8f", "p", {character('p')}},
+      {"\x9d", "23", digits},
+      {"\xc2\x98", "23", digits},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.before) + "|" + std::string(c.after)));
     KeyDecoder decoder;
-    decoder.feed(0x1B);
+    for (char byte : c.before) decoder.feed(static_cast<unsigned char>(byte));
+    EXPECT_EQ(decoder.waitForMore(), KeyDecoder::escapeWait);
     decoder.expire();
-    for (char byte : c.bytes) decoder.feed(static_cast<unsigned char>(byte));
+    for (char byte : c.after) decoder.feed(static_cast<unsigned char>(byte));
     std::vector<Key> keys;
     while (const std::optional<Key> key = decoder.next()) keys.push_back(*key);
-    EXPECT_EQ(keys, (std::vector<Key>{escapeKey, c.key}));
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_FALSE(decoder.awaitingMore());
   }
 }
 
@@ -345,27 +502,49 @@ TEST_F(KeyDecoderTest, ALoneEscWaitsBrieflyABegunSequenceLong) {
       {"", std::nullopt},
       {"a", std::nullopt},
       {"\x1b", KeyDecoder::escapeWait},
-      {"\x1b[", KeyDecoder::sequenceWait},
+      {"\x1b[", KeyDecoder::escapeWait},  // Alt-[, or a sequence begun
       {"\x1b[1", KeyDecoder::sequenceWait},
       {"\x1b[1;5", KeyDecoder::sequenceWait},
-      {"\x1bO", KeyDecoder::sequenceWait},
+      {"\x1bO", KeyDecoder::escapeWait},
+      {"\x1bO2", KeyDecoder::sequenceWait},
       {"\x1b[[", KeyDecoder::sequenceWait},
       {"\x1b[M", KeyDecoder::sequenceWait},
       {"\x1b[M !", KeyDecoder::sequenceWait},
+      {"\x1b[M !\xc2", KeyDecoder::sequenceWait},
       {"\x1b[M !!", std::nullopt},
+      {"\x1b[M !\xc2\x80", std::nullopt},
       {"\x1b[D", std::nullopt},
       {"\x1bx", std::nullopt},
       {"\x1b\x1b", KeyDecoder::escapeWait},
-      {"\x1b\x1b[", KeyDecoder::sequenceWait},
-      {"\x1b]", KeyDecoder::sequenceWait},
-      {"\x1bP", KeyDecoder::sequenceWait},
-      {"\x1b_", KeyDecoder::sequenceWait},
-      {"\x1b^", KeyDecoder::sequenceWait},
+      {"\x1b\x1b[", KeyDecoder::escapeWait},
+      {"\x1b]", KeyDecoder::escapeWait},
+      {"\x1bP", KeyDecoder::escapeWait},
+      {"\x1bX", KeyDecoder::escapeWait},
+      {"\x1b_", KeyDecoder::escapeWait},
+      {"\x1b^", KeyDecoder::escapeWait},
+      {"\x1b]0", KeyDecoder::sequenceWait},
+      {"\x1bXa", KeyDecoder::sequenceWait},
       {"\x1b]0;title", KeyDecoder::sequenceWait},
       {"\x1b]0;title\x1b", KeyDecoder::sequenceWait},  // most likely ST begun
       {"\x1b]0;title\x07", std::nullopt},
       {"\x1b]0;title\x1b\\", std::nullopt},
       {"\x1b]0;title\x1bx", std::nullopt},
+      {"\xc2", std::nullopt},  // a character begun: no sequence yet
+      {"\x9b", KeyDecoder::escapeWait},
+      {"\xc2\x9b", KeyDecoder::escapeWait},
+      {"\x9b"
+       "1",
+       KeyDecoder::sequenceWait},
+      {"\x9d", KeyDecoder::escapeWait},
+      {"\xc2\x9d"
+       "0;title",
+       KeyDecoder::sequenceWait},
+      {"\x9d"
+       "0;title\xc2",
+       KeyDecoder::sequenceWait},
+      {"\x9d"
+       "0;title\x9c",
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
@@ -381,7 +560,14 @@ TEST_F(KeyDecoderTest, ALoneEscWaitsBrieflyABegunSequenceLong) {
 
 TEST_F(KeyDecoderTest, ExpireDropsAHalfReceivedSequence) {
   for (std::string_view half : {"\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b[M !",
-                                "\x1b\x1b[1", "\x1b]0;ti", "\x1bP1$r", "\x1b]0;ti\x1b"}) {
+                                "\x1b\x1b[1", "\x1b]0;ti", "\x1bP1$r", "\x1b]0;ti\x1b", "\x1bXa",
+                                "\x9b"
+                                "1",
+                                "\xc2\x9d"
+                                "0;ti",
+                                "\x9d"
+                                "0;ti\xc2",
+                                "\x1b[M \xc2"}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(half)));
     EXPECT_TRUE(feed(half).empty());
     EXPECT_TRUE(decoder_.awaitingMore());

@@ -96,7 +96,7 @@ TEST(PipeDeviceTest, EachLineIsTypedAsItsCharactersAndEnter) {
       {"sequences a terminal ignores",
        "\x1b[A\x1b[15~\x1b[?1049h\x9b"
        "2J1\n",
-       "2J1\n"},
+       "1\n"},
       {"an X10 mouse report gives nothing", "3\x1b[M !!4\n", "34\n"},
       // A terminal sends 0 for a position past 223; the report's bytes after it are still its.
       {"a mouse report with 0 bytes gives nothing", "3\x1b[M\0!\0\x1b[M`\0"s + "45\n", "35\n"},

@@ -75,6 +75,16 @@ void TerminalDevice::pause(const VirtualScreen& screen, std::chrono::millisecond
   // A key already typed ends the pause at once and stays for whoever reads next.
   if (!held_) held_ = decoder_.next();
   if (held_ || decoder_.awaitingMore() || inputEnded_) return;
+  if (!mode_->canReturnInput()) {
+    // A Ctrl-D that ended the pause could not be taken out of the input at the end without the
+    // keys after it: the terminal discards it instead, and it ends no pause.
+    try {
+      mode_->discardControlD();
+    } catch (const FatalError& error) {
+      if (!takeAsGone(error)) throw;
+      return;
+    }
+  }
   paint(screen);
   if (inputEnded_) return;  // the terminal has gone
   waitForInputUntil(
@@ -99,6 +109,10 @@ void TerminalDevice::finish(const VirtualScreen& screen) {
         if (!gone_ && send(sequences::leaveScreen)) break;
       }
     }
+    // What has been typed and not read, the key that ended the pause among it, stays for the
+    // shell but Ctrl-D. (Where keys cannot be put back, the terminal has discarded Ctrl-D since
+    // the pause began.)
+    if (!inputEnded_ && mode_->canReturnInput()) mode_->dropWaitingControlD();
   } catch (const FatalError& error) {
     if (!takeAsGone(error)) throw;
   }

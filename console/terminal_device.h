@@ -27,6 +27,15 @@ namespace vorlix {
 /// is: nothing more is written or set, keys still decoded are handed out, then no more, and
 /// finish() has nothing to do. Any other failure to write or to set up the terminal stays an
 /// error, a FatalError.
+///
+/// A key that ends the pause, and any typed after it, stays in the terminal's input for the shell
+/// to read once the program has ended, but Ctrl-D, which would end the shell: no Ctrl-D typed
+/// during the pause or while the program leaves reaches it. Where the kernel lets the program put
+/// keys back into the terminal's input (see TerminalMode::canReturnInput), Ctrl-D ends the pause
+/// as any key does, and finish(), the last thing before the terminal is put back, reads what has
+/// been typed and puts it back without Ctrl-D. Where it does not, the terminal discards Ctrl-D
+/// from the start of the pause, which Ctrl-D then does not cut short; one typed ahead of the
+/// pause stays.
 class TerminalDevice final : public ConsoleDevice {
  public:
   /// Takes over the terminal on `input` and `output`; throws FatalError if it cannot, unless the

@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -108,6 +112,117 @@ TEST_F(TerminalDeviceTest, APauseWithAKeyAlreadyTypedEndsAtOnce) {
   device.pause(screen_, std::chrono::seconds(60));  // only the key can end it before the watchdog
   EXPECT_LT(steady_clock::now() - start, milliseconds(500));
   EXPECT_EQ(device.readKey(screen_), (Key{KeyCode::character, 'b'}));
+}
+
+/// What waits in the terminal's input for whoever reads it next, read without waiting.
+std::string waitingInput(int terminal) {
+  std::string waiting;
+  pollfd input{terminal, POLLIN, 0};
+  char byte = 0;
+  while (::poll(&input, 1, 0) == 1 && ::read(terminal, &byte, 1) == 1) waiting += byte;
+  return waiting;
+}
+
+/// Whether `count` bytes wait in the terminal's input within a few seconds: what is typed at the
+/// other side reaches it a moment later.
+bool queued(int terminal, int count) {
+  const auto deadline = steady_clock::now() + std::chrono::seconds(5);
+  int waiting = 0;
+  while (::ioctl(terminal, FIONREAD, &waiting) == 0 && waiting < count) {
+    if (steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(milliseconds(1));  // the interval of a condition wait
+  }
+  return waiting >= count;
+}
+
+/// How the kernel stands to a program that would put keys back into the terminal's input.
+enum class KeysReturned {
+  allowed,  // its controlling terminal, where a program may, unless the kernel refuses all
+  refused,  // not its controlling terminal, without the privilege that could do it anyway
+};
+
+/// Runs `body` in a child process that stands to the terminal as `keys` says, and returns what
+/// it reports: nothing when all went as it should.
+std::string inChild(PseudoTerminal& terminal, KeysReturned keys,
+                    const std::function<std::string()>& body) {
+  Pipe report;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(10);  // the fixture's watchdog stays with the parent
+    std::string failure;
+    if (keys == KeysReturned::allowed) {
+      if (::setsid() < 0 || ::ioctl(terminal.slave(), TIOCSCTTY, 0) != 0) {
+        failure = "cannot take the terminal as the controlling terminal";
+      }
+    } else if (::geteuid() == 0 && ::setuid(65534) != 0) {
+      failure = "cannot give up root's privilege";
+    }
+    if (failure.empty()) {
+      try {
+        failure = body();
+      } catch (const std::exception& error) {
+        failure = error.what();
+      }
+    }
+    const ssize_t written = ::write(report.writeEnd.get(), failure.data(), failure.size());
+    ::_exit(written == static_cast<ssize_t>(failure.size()) ? 0 : 1);
+  }
+  report.writeEnd.reset();
+  std::string failure = contentsOf(report.readEnd);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    failure += " (the child did not end well)";
+  }
+  return failure;
+}
+
+// Ctrl-D ends a shell that reads it on an empty line: none typed during the sign-off's pause or
+// while the program leaves reaches the shell, and every other key typed then stays for it, in
+// order. Where the program may put keys back, Ctrl-D ends the pause as any key does.
+TEST_F(TerminalDeviceTest, ACtrlDThatEndsThePauseOrComesAfterItNeverReachesTheShell) {
+  EXPECT_EQ(inChild(terminal_, KeysReturned::allowed,
+                    [&]() -> std::string {
+                      TerminalDevice device(terminal_.slave(), terminal_.slave());
+                      std::thread user([&] {
+                        terminal_.output(milliseconds(5000));
+                        terminal_.type("\x04");
+                      });
+                      const auto start = steady_clock::now();
+                      device.pause(screen_, std::chrono::seconds(60));
+                      const auto waited = steady_clock::now() - start;
+                      user.join();
+                      if (waited > std::chrono::seconds(5)) return "Ctrl-D did not end the pause";
+                      terminal_.type("x\x04y");  // while the program leaves
+                      if (!queued(terminal_.slave(), 4)) return "the keys typed did not come";
+                      device.finish(screen_);
+                      const std::string waiting = waitingInput(terminal_.slave());
+                      return waiting == "xy" ? "" : "left for the shell: " + waiting;
+                    }),
+            "");
+}
+
+// Where the kernel refuses to let a program put keys back, the terminal discards Ctrl-D from the
+// start of the pause, which it then no longer cuts short.
+TEST_F(TerminalDeviceTest, WhereKeysCannotBePutBackCtrlDIsDiscardedFromTheStartOfThePause) {
+  EXPECT_EQ(inChild(terminal_, KeysReturned::refused,
+                    [&]() -> std::string {
+                      TerminalDevice device(terminal_.slave(), terminal_.slave());
+                      std::thread user([&] {
+                        terminal_.output(milliseconds(5000));
+                        terminal_.type("\x04");
+                      });
+                      const auto start = steady_clock::now();
+                      device.pause(screen_, milliseconds(300));
+                      const auto waited = steady_clock::now() - start;
+                      user.join();
+                      if (waited < milliseconds(300)) return "Ctrl-D ended the pause";
+                      terminal_.type("x\x04y");
+                      if (!queued(terminal_.slave(), 2)) return "the keys typed did not come";
+                      device.finish(screen_);
+                      const std::string waiting = waitingInput(terminal_.slave());
+                      return waiting == "xy" ? "" : "left for the shell: " + waiting;
+                    }),
+            "");
 }
 
 TEST_F(TerminalDeviceTest, AReadErrorIsFatalAndNamed) {

@@ -1,6 +1,8 @@
 #include "console/terminal_mode.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <system_error>
 
 #include "base/errors.h"
+#include "base/signals.h"
 #include "console/control_sequences.h"
 
 namespace vorlix {
@@ -30,6 +33,8 @@ volatile std::sig_atomic_t continued = 0;
 // Signals that end the program: the terminal is restored, then the default action runs.
 constexpr std::array fatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                      SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+
+constexpr char controlD = 0x04;
 
 // Signals that only raise a flag for the loop; blocked outside its waits.
 constexpr std::array recordedSignals = {SIGCONT, SIGWINCH};
@@ -94,25 +99,15 @@ void setAction(int signal, void (*handler)(int)) {
   ::sigaction(signal, &action, nullptr);
 }
 
-/// Takes `signal`'s default action now: it was blocked while its handler ran.
-void raiseWithDefault(int signal) {
-  setAction(signal, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(signal);
-}
-
 void onFatalSignal(int signal) {
   restoreFromHandler();
-  raiseWithDefault(signal);
+  raiseWithDefaultAction(signal);
 }
 
 void onStop(int signal) {
   const int savedErrno = errno;
   restoreFromHandler();
-  raiseWithDefault(signal);  // stops here until continued
+  raiseWithDefaultAction(signal);  // stops here until continued
   setAction(signal, onStop);
   // Continued, the loop hears of it through SIGCONT's handler. In a process group with no shell
   // left to continue it (an orphaned one) the kernel discards the stop and no SIGCONT comes:
@@ -237,6 +232,15 @@ void TerminalMode::enterRawMode() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);  // ISIG stays
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  if (discardingControlD_) {
+    // Ctrl-D as both START and STOP: Linux takes a byte that is both as START, which restarts
+    // output that was stopped and otherwise does nothing, and discards it either way. With STOP
+    // left at ^S, or set to 0 for none (which Linux would take as NUL), a key would stop output.
+    raw.c_iflag |= IXON;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXANY);
+    raw.c_cc[VSTART] = controlD;
+    raw.c_cc[VSTOP] = controlD;
+  }
   // TCSANOW, not TCSAFLUSH: keys typed ahead stay queued. Continued in the background, the
   // program waits stopped for the foreground first; a handler that runs meanwhile interrupts the
   // call, which is then made again.
@@ -270,6 +274,39 @@ bool TerminalMode::resumeIfContinued() {
 bool TerminalMode::continuePending() {
   deliverPending();
   return continued != 0;
+}
+
+bool TerminalMode::canReturnInput() const {
+  // Asked with no byte to put back: the kernel checks that the call is allowed before it reads
+  // the byte, so EFAULT says that it is, and nothing is put back. EIO (refused to every program
+  // without CAP_SYS_ADMIN) and EPERM (not the controlling terminal) say that it is not.
+  return ::ioctl(input_, TIOCSTI, nullptr) != 0 && errno == EFAULT;
+}
+
+void TerminalMode::discardControlD() {
+  if (discardingControlD_) return;
+  discardingControlD_ = true;
+  enterRawMode();
+}
+
+void TerminalMode::dropWaitingControlD() {
+  std::string waiting;
+  for (;;) {
+    pollfd input{input_, POLLIN, 0};
+    if (::poll(&input, 1, 0) <= 0 || (input.revents & POLLIN) == 0) break;
+    char byte = 0;
+    const ssize_t got = ::read(input_, &byte, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // hung up, or gone: nobody is left to read the rest
+    if (byte != controlD) waiting += byte;
+  }
+  for (const char byte : waiting) {
+    if (::ioctl(input_, TIOCSTI, &byte) != 0) {
+      const int cause = errno;
+      throw FatalError(
+          std::string("cannot return typed keys: ") + std::system_category().message(cause), cause);
+    }
+  }
 }
 
 }  // namespace vorlix

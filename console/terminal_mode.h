@@ -56,6 +56,25 @@ class TerminalMode {
   /// The signal mask for a wait: the program's own, with the continue and the resize let in.
   const sigset_t* signalMask() const { return &waitMask_; }
 
+  /// Ctrl-D, the byte 0x04, ends a shell that reads it on an empty line, so none that is typed
+  /// while the program leaves must reach the shell. These keep it from it and leave every other
+  /// key for the shell to read.
+  ///
+  /// Whether bytes read from the terminal can be put back into its input (TIOCSTI), for whoever
+  /// reads it next. Linux allows it on the program's controlling terminal, unless it refuses it
+  /// to every program without CAP_SYS_ADMIN (dev.tty.legacy_tiocsti off, as Linux 6.2 and later
+  /// may have it).
+  bool canReturnInput() const;
+  /// From now until the terminal is put back, the terminal itself discards every Ctrl-D typed:
+  /// the kernel takes it as its flow-control START character (with output running, one that does
+  /// nothing), so it is never read and ends no wait. A Ctrl-D already waiting stays. Throws
+  /// FatalError as the constructor does.
+  void discardControlD();
+  /// Reads all that waits in the terminal's input and puts it back in order, every Ctrl-D left
+  /// out. Only where canReturnInput(); throws FatalError("cannot return typed keys: <reason>")
+  /// if a byte cannot be put back after all.
+  void dropWaitingControlD();
+
  private:
   void enterRawMode();
   /// Lets the blocked signals that are pending run their handlers now.
@@ -64,6 +83,7 @@ class TerminalMode {
   void undo();
 
   int input_;
+  bool discardingControlD_ = false;
   sigset_t blocked_{};   // the signals blocked outside waits
   sigset_t waitMask_{};  // the mask during a wait
   std::vector<std::function<void()>> undo_;

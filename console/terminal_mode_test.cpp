@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <string>
 
 #include "base/descriptor_io.h"
 #include "base/errors.h"
@@ -135,6 +137,36 @@ TEST_F(TerminalModeTest, ASignalThatLandsJustBeforeTheWaitEndsIt) {
   }
   EXPECT_TRUE(mode.takeResized());
   EXPECT_TRUE(mode.resumeIfContinued());
+}
+
+// Ctrl-D as the terminal's flow-control START, and its STOP too, so that no other key stops the
+// output: the kernel discards it, every other byte (Ctrl-S and Ctrl-Q among them) is read, and
+// the output runs on. It outlasts a stop and a continue, and goes with the raw mode.
+TEST_F(TerminalModeTest, DiscardingCtrlDLeavesEveryOtherKeyAndTheOutputRunning) {
+  const termios before = terminal_.modes();
+  {
+    TerminalMode mode(terminal_.slave(), terminal_.slave());
+    mode.discardControlD();
+    ::raise(SIGCONT);
+    ASSERT_TRUE(mode.resumeIfContinued());  // raw mode set again
+    terminal_.type(
+        "a\x13\x04\x11"
+        "b\x04");
+    std::string read;
+    while (read.size() < 4 &&
+           waitForInput(terminal_.slave(), std::chrono::seconds(5)) == WaitResult::ready) {
+      char byte = 0;
+      if (::read(terminal_.slave(), &byte, 1) != 1) break;
+      read += byte;
+    }
+    EXPECT_EQ(read,
+              "a\x13\x11"
+              "b");
+    EXPECT_EQ(waitForInput(terminal_.slave(), std::chrono::milliseconds(50)), WaitResult::timedOut);
+    ASSERT_EQ(::write(terminal_.slave(), "out", 3), 3);
+    EXPECT_EQ(terminal_.output(), "out");
+  }
+  EXPECT_TRUE(sameModes(terminal_.modes(), before));
 }
 
 TEST_F(TerminalModeTest, AResizeRaisesAFlagOnce) {

@@ -55,12 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const vorlix::BatchLayout& layout = options.batch.layout;
       FUZZ_CHECK(layout.count >= 1 && layout.count <= vorlix::largestCount);
       FUZZ_CHECK(options.batch.first - 1 <= vorlix::largestCount - layout.count);
-      const vorlix::RecordWriter writer(layout);
-      std::string room(writer.maxRecordSize() * 2, '\0');
+      const auto writer = vorlix::writerFor(layout);
+      std::string room(writer->maxRecordSize() * 2 + vorlix::RecordWriter::slack, '\0');
       const vorlix::PersonalRecord record = vorlix::identityAt(
           options.batch.seed.value_or(1), options.batch.first, options.batch.sex);
-      const char* end = writer.write(room.data(), record, layout.count - 1);
-      FUZZ_CHECK(static_cast<std::size_t>(end - room.data()) <= writer.maxRecordSize());
+      const char* end = writer->write(room.data(), record, layout.count - 1);
+      FUZZ_CHECK(static_cast<std::size_t>(end - room.data()) <= writer->maxRecordSize());
     }
   }
   for (const std::string& arg : args) {

@@ -5,7 +5,8 @@
 //
 // Input: the first two bytes place the first line's field (row, column); every later byte is fed
 // to the decoder, except 0xFF, which stands for the escape wait running out (expire()). The
-// decoder treats every byte from 0x80 up alike, so 0x80 to 0xFE still cover those.
+// decoder gives 0xFF no meaning of its own (it begins no UTF-8 character and is no C1 control; in
+// a mouse report it is a value, as 0x80 to 0xFE are), so nothing is left out by that.
 //
 // Checked after every key: the editor's line is at most 255 printable characters with the cursor
 // inside it, the screen's cursor is on the screen, and the field shows the line (and blanks where

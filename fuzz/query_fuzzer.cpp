@@ -153,14 +153,14 @@ void checkAcceptance(const vorlix::IdentitiesRequest& request) {
   const vorlix::StreamPlan plan = vorlix::planOf(batch, batch.seed.value_or(1));
   FUZZ_CHECK(plan.begin <= plan.end && plan.end <= layout.count);
   vorlix::BatchStream stream(plan, 1);
-  const vorlix::RecordWriter writer(layout);
+  const auto writer = vorlix::writerFor(layout);
   std::uint64_t bytes = 0;
   for (std::string_view piece = stream.next(); !piece.empty(); piece = stream.next()) {
     bytes += piece.size();
   }
   FUZZ_CHECK(stream.identitiesGiven() == plan.end - plan.begin);
-  FUZZ_CHECK(bytes <= writer.start().size() + writer.end().size() +
-                          (plan.end - plan.begin) * writer.maxRecordSize());
+  FUZZ_CHECK(bytes <= writer->start().size() + writer->end().size() +
+                          (plan.end - plan.begin) * writer->maxRecordSize());
 }
 
 }  // namespace

@@ -8,17 +8,23 @@
 #include <optional>
 #include <utility>
 
+#include "generator/data_set.h"
 #include "generator/lookup_lists.h"
 #include "generator/personal_record.h"
 #include "generator/random_source.h"
 #include "generator/record_ranges.h"
 #include "generator/time_of_day.h"
+#include "generator/uuid.h"
 
 namespace vorlix {
 
 /// The draws an identity is made of, in the order they are made. The sex comes first, and only
-/// when no sex is given; the record's eleven follow in their fixed order. The order is part of
-/// what a seed means: changing it changes every seeded identity.
+/// when no sex is given; the record's eleven follow in their fixed order, and after them the
+/// draws added since, each appended so that every earlier draw keeps its place. The order is
+/// part of what a seed means: changing it changes every seeded identity.
+///
+/// A data set gives each draw its own meaning (us_identity.h says the us set's), and a field
+/// names the draws it needs by these enumerators, so that its DrawSet covers it in every set.
 enum class Draw : std::uint8_t {
   sex,
   houseNumber,
@@ -32,8 +38,14 @@ enum class Draw : std::uint8_t {
   birthMonth,
   birthYear,
   card,
+  uuidHigh,  ///< The first 64 bits of the identity's UUID.
+  uuidLow,   ///< Its last 64 bits.
+  count,     ///< Not a draw: how many there are.
 };
-inline constexpr std::size_t drawCount = 12;
+inline constexpr std::size_t drawCount = static_cast<std::size_t>(Draw::count);
+
+/// Where draw `draw` stands in Draw's order.
+constexpr std::size_t indexOf(Draw draw) { return static_cast<std::size_t>(draw); }
 
 /// A set of draws: those that the fields a batch writes are made from.
 class DrawSet {
@@ -65,28 +77,59 @@ class DrawSet {
 /// length.
 static_assert(MaleFirstNameList.rows() == FemaleFirstNameList.rows());
 
-/// What each draw gives, in Draw's order: a list position counted from 1 spans its list.
-inline constexpr std::array<Range, drawCount> drawRanges{
-    Range{2, 0},  // the sex: 0 male, 1 female
-    houseNumberRange,
-    Range{MaleFirstNameList.rows(), 1},
-    Range{SurnameList.rows(), 1},
-    Range{StreetList.rows(), 1},
-    Range{CityList.rows(), 1},
-    exchangeRange,
-    lineNumberRange,
-    birthDayRange,
-    birthMonthRange,
-    birthYearRange,
-    Range{CardNumberList.rows(), 1},
+/// What a whole-number draw gives, for the draw it belongs to.
+struct DrawRange {
+  Draw draw;
+  Range range;
 };
+
+/// The draws whose value is a whole number of a range, which are the interactive program's
+/// twelve, in Draw's order: a list position counted from 1 spans its list. The UUID's draws,
+/// after them, are 64 bits each.
+inline constexpr std::array wholeNumberDraws{
+    DrawRange{Draw::sex, Range{2, 0}},  // 0 male, 1 female
+    DrawRange{Draw::houseNumber, houseNumberRange},
+    DrawRange{Draw::firstName, Range{MaleFirstNameList.rows(), 1}},
+    DrawRange{Draw::surname, Range{SurnameList.rows(), 1}},
+    DrawRange{Draw::street, Range{StreetList.rows(), 1}},
+    DrawRange{Draw::city, Range{CityList.rows(), 1}},
+    DrawRange{Draw::exchange, exchangeRange},
+    DrawRange{Draw::lineNumber, lineNumberRange},
+    DrawRange{Draw::birthDay, birthDayRange},
+    DrawRange{Draw::birthMonth, birthMonthRange},
+    DrawRange{Draw::birthYear, birthYearRange},
+    DrawRange{Draw::card, Range{CardNumberList.rows(), 1}},
+};
+/// The number of whole-number draws: the record's draws before the UUID's.
+inline constexpr std::size_t wholeNumberDrawCount = wholeNumberDraws.size();
+
+static_assert(
+    [] {
+      for (std::size_t at = 0; at < wholeNumberDraws.size(); ++at) {
+        if (indexOf(wholeNumberDraws[at].draw) != at || wholeNumberDraws[at].range.span < 1) {
+          return false;
+        }
+      }
+      return true;
+    }(),
+    "every whole-number draw has its range, in Draw's order");
+static_assert(wholeNumberDrawCount == indexOf(Draw::uuidHigh) &&
+                  indexOf(Draw::uuidLow) + 1 == drawCount,
+              "the UUID's two draws follow the whole-number ones, and are the last");
+
+/// What each whole-number draw gives, by its place in Draw's order.
+inline constexpr std::array<Range, wholeNumberDrawCount> drawRanges = [] {
+  std::array<Range, wholeNumberDrawCount> ranges{};
+  for (std::size_t at = 0; at < wholeNumberDrawCount; ++at) ranges[at] = wholeNumberDraws[at].range;
+  return ranges;
+}();
 
 /// The drawn 0 or 1 is the list itself.
 static_assert(static_cast<int>(FirstNameList::male) == drawRanges[0].lowest() &&
               static_cast<int>(FirstNameList::female) == drawRanges[0].highest());
 
-/// The value of every draw of one identity, indexed by Draw.
-using DrawnValues = std::array<int, drawCount>;
+/// The value of every whole-number draw of one identity, indexed by Draw.
+using DrawnValues = std::array<int, wholeNumberDrawCount>;
 
 /// The list that a record's first name comes from.
 constexpr const auto& firstNameListOf(FirstNameList list) {
@@ -122,7 +165,7 @@ inline PersonalRecord recordFrom(const DrawnValues& values, FirstNameList sex, s
 template <typename Source>
 PersonalRecord drawRecordFields(Source& source, FirstNameList list, std::uint64_t id) {
   DrawnValues values{};
-  for (std::size_t draw = 1; draw < drawCount; ++draw) {
+  for (std::size_t draw = 1; draw < wholeNumberDrawCount; ++draw) {
     values[draw] = drawWhole(source, drawRanges[draw].span, drawRanges[draw].base);
   }
   return recordFrom(values, list, id);
@@ -138,11 +181,28 @@ PersonalRecord drawIdentityFrom(Source& source, std::optional<FirstNameList> sex
   return drawRecordFields(source, list, id);
 }
 
-/// Identity `ordinal` of `seed`: drawn from a source that depends on the two alone, so that
-/// any identity of a seed is the same however it is reached, alone or after any others. Its
-/// `id` is `ordinal`. Only the draws in `wanted` are made; a draw left out gives the lowest value
-/// of its range (the first entry of a list), and the draws that are made give what they would
-/// give with every draw made.
+/// The sex of an identity of `source`: `sex` when given; otherwise drawn, as the source's draw
+/// 1, when `wanted` holds Draw::sex, and male when it does not.
+inline FirstNameList sexOf(const IdentitySource& source, std::optional<FirstNameList> sex,
+                           DrawSet wanted) {
+  if (sex) return *sex;
+  if (!wanted.contains(Draw::sex)) return FirstNameList::male;
+  return static_cast<FirstNameList>(wholeFromUniform(source.uniform(1), drawRanges[0].span, 0));
+}
+
+/// The UUID of an identity of `source`, its draws moved on by `after` as identityAt moves
+/// them; zero when `wanted` holds neither of its draws.
+inline Uuid uuidOf(const IdentitySource& source, std::uint64_t after, DrawSet wanted) {
+  if (!wanted.contains(Draw::uuidHigh) && !wanted.contains(Draw::uuidLow)) return Uuid{};
+  return uuidFromBits(source.bits(indexOf(Draw::uuidHigh) + after),
+                      source.bits(indexOf(Draw::uuidLow) + after));
+}
+
+/// Identity `ordinal` of `seed` in the classic set: drawn from a source that depends on the two
+/// alone, so that any identity of a seed is the same however it is reached, alone or after any
+/// others. Its `id` is `ordinal`. Only the draws in `wanted` are made; a draw left out gives the
+/// lowest value of its range (the first entry of a list), and the draws that are made give what
+/// they would give with every draw made.
 inline PersonalRecord identityAt(std::uint64_t seed, std::uint64_t ordinal,
                                  std::optional<FirstNameList> sex,
                                  DrawSet wanted = DrawSet::all()) {
@@ -151,19 +211,31 @@ inline PersonalRecord identityAt(std::uint64_t seed, std::uint64_t ordinal,
   // of its own the identity draws its sex first, as draw 1, and every other draw moves on by one.
   const std::uint64_t after = sex ? 0 : 1;
   DrawnValues values{};
-  for (std::size_t draw = 1; draw < drawCount; ++draw) {
+  for (std::size_t draw = 1; draw < wholeNumberDrawCount; ++draw) {
     const Range range = drawRanges[draw];
     values[draw] = wanted.contains(static_cast<Draw>(draw))
                        ? wholeFromUniform(source.uniform(draw + after), range.span, range.base)
                        : range.base;
   }
-  FirstNameList list = FirstNameList::male;
-  if (sex) {
-    list = *sex;
-  } else if (wanted.contains(Draw::sex)) {
-    list = static_cast<FirstNameList>(wholeFromUniform(source.uniform(1), drawRanges[0].span, 0));
-  }
-  return recordFrom(values, list, ordinal);
+  PersonalRecord record = recordFrom(values, sexOf(source, sex, wanted), ordinal);
+  record.uuid = uuidOf(source, after, wanted);
+  return record;
+}
+
+/// Identity `ordinal` of `seed` in the us set (us_identity.h says what each draw means there);
+/// as identityAt for classic, only the draws in `wanted` are made: a draw left out gives the
+/// first row of its table (or, for the card, 0), and those made give what they would give
+/// with every draw made. Defined in us_identity.cpp.
+PersonalRecord usIdentityAt(std::uint64_t seed, std::uint64_t ordinal,
+                            std::optional<FirstNameList> sex, DrawSet wanted = DrawSet::all());
+
+/// Identity `ordinal` of `seed` in `set`: identityAt above for classic, usIdentityAt for us.
+/// The same seed, ordinal and sex give the same draws in each set, each set reading them its
+/// own way. Inline, so that a classic batch pays one comparison for the choice of set.
+inline PersonalRecord identityAt(std::uint64_t seed, std::uint64_t ordinal,
+                                 std::optional<FirstNameList> sex, DrawSet wanted, DataSet set) {
+  return set == DataSet::us ? usIdentityAt(seed, ordinal, sex, wanted)
+                            : identityAt(seed, ordinal, sex, wanted);
 }
 
 /// Makes up the records of the interactive program, one each time it is asked. Without a

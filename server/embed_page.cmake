@@ -1,4 +1,4 @@
-# Writes OUTPUT, a C++ file that defines vorlix::pageHtml() as the bytes of INPUT, so that the
+# Writes OUTPUT, a C++ file that defines vorlix::pageTemplate() as the bytes of INPUT, so that the
 # page is part of the program. The bytes go into a raw string literal, whose delimiter the page
 # must not hold.
 file(READ "${INPUT}" page)
@@ -11,7 +11,7 @@ file(WRITE "${OUTPUT}.tmp"
   "// Made from server/page.html by server/embed_page.cmake; do not edit.\n"
   "#include \"server/page.h\"\n\n"
   "namespace vorlix {\n\n"
-  "std::string_view pageHtml() {\n"
+  "std::string_view pageTemplate() {\n"
   "  static constexpr std::string_view page = R\"${delimiter}(${page})${delimiter}\";\n"
   "  return page;\n"
   "}\n\n"

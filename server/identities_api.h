@@ -1,8 +1,9 @@
 #pragma once
 
-// GET /api/identities: the command line's batch options as query parameters, read by the same
-// readers, so that a value is refused with the command line's own message and the body is
-// what `vorlix` writes for the same options.
+// GET /api/identities: the batch options as query parameters, each by its name in the table of
+// batch options (batch/batch_options.h) and read by its reader, so that a value is refused
+// with the command line's own message and the body is what `vorlix` writes for the same
+// options.
 
 #include <cstdint>
 #include <span>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "batch/batch.h"
+#include "batch/batch_options.h"
 #include "batch/option_readers.h"
 
 namespace vorlix {
@@ -29,20 +31,28 @@ struct IdentitiesRequest {
   bool download = false;  ///< Sent as a file to save, with a name.
 };
 
-/// The names of the query parameters, in the order they are listed.
-std::span<const std::string_view> identitiesParameters();
+/// A query parameter that only the server has.
+struct ServerParameter {
+  std::string_view name;
+  /// What the manual page says of it, in tools/docs.h's markup.
+  std::string_view manual;
+};
+
+/// The parameters that only the server has: download.
+std::span<const ServerParameter> serverParameters();
+
+/// The names of every query parameter, the batch options' and then the server's own.
+std::vector<std::string_view> identitiesParameters();
 
 /// The request that the query string `query` makes, with at most `maxCount` identities; or the
 /// message that says what is wrong: a parameter unknown or given twice, a value refused as the
-/// command line refuses it, or options that do not go together. A parameter with an empty
-/// value, as a form sends a field left blank, counts as not given.
+/// command line refuses it, or options that do not go together. A known parameter with an empty
+/// value, as a form sends a field left blank, counts as not given; an unknown one is refused
+/// whatever its value.
 Reading<IdentitiesRequest> readIdentitiesQuery(std::string_view query, std::uint64_t maxCount);
 
-/// The Content-Type of a batch in `layout`.
-std::string contentTypeOf(const BatchLayout& layout);
-
-/// The name that a download of a batch in `format` is saved under: "identities.csv".
-std::string downloadNameOf(RecordFormat format);
+/// A batch option as a query writes it: "header=no", "count", "first=12".
+std::string spelledInQuery(const BatchOption& option, std::string_view value);
 
 /// The body of an error response: {"error": "<message>"}, the message escaped as JSON has it.
 std::string errorBody(std::string_view message);

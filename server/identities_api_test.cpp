@@ -47,6 +47,7 @@ TEST(IdentitiesApiTest, EachParameterIsTheCommandLinesOption) {
   EXPECT_TRUE(request.download);
   EXPECT_EQ(accepted("format=sql&table=people").batch.layout.table, "people");
   EXPECT_EQ(accepted("sex=male").batch.sex, FirstNameList::male);
+  EXPECT_EQ(accepted("data=us&format=csv&fields=id,county").batch.layout.dataSet, DataSet::us);
   EXPECT_TRUE(accepted("format=csv&header=yes").batch.layout.header);
   // A form's blank fields, sent empty, leave the defaults.
   const IdentitiesRequest blank = accepted("count=&fields=&seed=&format=csv");
@@ -67,7 +68,7 @@ TEST(IdentitiesApiTest, ABadValueGetsTheCommandLinesMessage) {
       {"seed=1&shard=4/3", "invalid shard '4/3': K must be from 1 to 3"},
       {"fields=bogus",
        "unknown field 'bogus'; the fields are: id, first_name, last_name, sex, email, street, "
-       "city, state, zip, phone, birth_date, card_number"},
+       "city, state, zip, phone, birth_date, card_number, county, latitude, longitude, uuid"},
       {"fields=zip,zip", "field 'zip' is named twice"},
       {"format=xml",
        "invalid format 'xml': it must be text, csv, tsv, json, json-array, sql or psql"},
@@ -78,7 +79,8 @@ TEST(IdentitiesApiTest, ABadValueGetsTheCommandLinesMessage) {
        "invalid table name 'select': 'select' is a word that SQLite and PostgreSQL reserve"},
       {"fields=%00",
        "unknown field '\\000'; the fields are: id, first_name, last_name, sex, "
-       "email, street, city, state, zip, phone, birth_date, card_number"},
+       "email, street, city, state, zip, phone, birth_date, card_number, county, latitude, "
+       "longitude, uuid"},
       {"sex=other", "invalid sex 'other': it must be male or female"},
       {"header=off", "invalid header 'off': it must be yes or no"},
       {"download=1", "invalid download '1': it must be yes or no"},
@@ -90,8 +92,19 @@ TEST(IdentitiesApiTest, ABadValueGetsTheCommandLinesMessage) {
       {"count=5&first=9223372036854775805",
        "first=9223372036854775805 and count=5 go beyond identity 9223372036854775807"},
       {"results=5",
-       "unknown parameter 'results'; the parameters are: count, seed, first, shard, fields, "
-       "format, table, sex, header and download"},
+       "unknown parameter 'results'; the parameters are: count, sex, format, fields, header, "
+       "table, schema-only, seed, first, shard, data and download"},
+      // An unknown name is refused whatever its value: a blank one is no reason to pass it.
+      {"bogus=",
+       "unknown parameter 'bogus'; the parameters are: count, sex, format, fields, header, "
+       "table, schema-only, seed, first, shard, data and download"},
+      {"format=csv&bogus",
+       "unknown parameter 'bogus'; the parameters are: count, sex, format, fields, header, "
+       "table, schema-only, seed, first, shard, data and download"},
+      {"format=json&schema-only=yes", "schema-only=yes applies to sql and psql, not to json"},
+      {"data=uk", "invalid data set 'uk': it must be classic or us"},
+      {"format=csv&fields=id,county",
+       "field 'county' needs data=us: the classic set has no such values"},
       {"count=1&count=2", "parameter 'count' is given twice"},
       {"count=%zz",
        "invalid query parameter 'count=%zz': a '%' must be followed by two hex digits"},
@@ -99,32 +112,6 @@ TEST(IdentitiesApiTest, ABadValueGetsTheCommandLinesMessage) {
   for (const auto& [query, message] : cases) EXPECT_EQ(refused(query), message) << query;
   EXPECT_EQ(refused("count=5000", 5000), "(accepted)");
   EXPECT_EQ(refused("count=5001", 5000), "invalid count '5001': it must be from 1 to 5000");
-}
-
-TEST(IdentitiesApiTest, EachFormatHasItsOwnContentTypeAndFileName) {
-  struct Case {
-    RecordFormat format;
-    bool header;
-    std::string_view type;
-    std::string_view file;
-  };
-  const Case cases[] = {
-      {RecordFormat::csv, true, "text/csv; charset=utf-8; header=present", "identities.csv"},
-      {RecordFormat::csv, false, "text/csv; charset=utf-8; header=absent", "identities.csv"},
-      {RecordFormat::tsv, true, "text/tab-separated-values", "identities.tsv"},
-      {RecordFormat::json, true, "application/x-ndjson", "identities.jsonl"},
-      {RecordFormat::jsonArray, true, "application/json", "identities.json"},
-      {RecordFormat::sql, true, "application/sql", "identities.sql"},
-      {RecordFormat::psql, true, "application/sql", "identities.sql"},
-      {RecordFormat::text, true, "text/plain; charset=utf-8", "identities.txt"},
-  };
-  for (const Case& c : cases) {
-    BatchLayout layout;
-    layout.format = c.format;
-    layout.header = c.header;
-    EXPECT_EQ(contentTypeOf(layout), c.type);
-    EXPECT_EQ(downloadNameOf(c.format), c.file);
-  }
 }
 
 // The message is JSON's: the quotes and backslashes of a quoted value escaped once more.

@@ -41,6 +41,8 @@ KINDS = {}
 ODD_ORDER = []
 REVERSED = []
 LISTS = {}
+# The formats, as the program's table has them.
+FORMATS = []
 
 
 def read_tables(helper):
@@ -50,7 +52,8 @@ def read_tables(helper):
         sys.exit(f"{helper}: exit status {result.returncode}, standard error "
                  f"{result.stderr[:500]!r}")
     tables = json.loads(result.stdout)
-    ALL_FIELDS[:] = [field["name"] for field in tables["fields"]]
+    # The checks here are of the default data set, classic: its fields.
+    ALL_FIELDS[:] = [field["name"] for field in tables["fields"] if "classic" in field["sets"]]
     KINDS.update({field["name"]: field["kind"] for field in tables["fields"]})
     DEFAULT_FIELDS_OF.update(tables["defaultFields"])
     DEFAULT_FIELDS[:] = DEFAULT_FIELDS_OF["csv"]
@@ -60,6 +63,12 @@ def read_tables(helper):
     ODD_ORDER[:] = random.Random(SEED).sample(ALL_FIELDS, len(ALL_FIELDS))
     REVERSED[:] = ALL_FIELDS[::-1]
     LISTS.update(tables["lists"])
+    FORMATS[:] = tables["formats"]
+    # Every format of rows has its reader here, and nothing here reads a format there is not.
+    rows = {row["name"] for row in FORMATS if row["takesFields"]}
+    if rows != set(READERS):
+        sys.exit(f"{helper}: the formats of rows are {sorted(rows)}, the readers here "
+                 f"{sorted(READERS)}: a format without its reader goes unchecked")
     for name, rows in LISTS.items():
         if not rows:
             sys.exit(f"{helper}: the list {name} is empty")
@@ -80,6 +89,8 @@ def fields_option(fields):
 
 
 HOUSE = re.compile(r"(\d+) (.+)")
+# A version-4 UUID in lower case: its version nibble 4, its variant bits 10.
+UUID = re.compile(r"[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")
 PHONE = re.compile(r"(\(\d{3}\)) (\d+)-(\d+)")
 
 
@@ -142,6 +153,8 @@ class Checker:
             self.fail(where, f"birth date {record['birth_date']!r} does not exist")
         if record["card_number"] not in self.cards:
             self.fail(where, f"card number {record['card_number']!r}")
+        if "uuid" in record and not UUID.fullmatch(record["uuid"]):
+            self.fail(where, f"uuid {record['uuid']!r} is no version-4 UUID")
 
     def records(self, name, records, fields=DEFAULT_FIELDS, sex=None):
         if len(records) != COUNT:
@@ -423,8 +436,9 @@ def check_seeded(program, checker):
                 checker.same(name, records, everything)
     if everything is None:
         return
-    # Without the header line, the same rows.
-    for form in ["csv", "tsv"]:
+    # Without the header line, the same rows, for each format with a header line (sql and psql's
+    # header is their CREATE TABLE, which check_databases.py loads without).
+    for form in [row["name"] for row in FORMATS if row["hasHeader"] and not row["takesTable"]]:
         name = f"{form} --no-header --fields in odd order --seed {SEED}"
         text = batch(program, COUNT, "-F", form, "--no-header", fields_option(ODD_ORDER),
                      "--seed", SEED)

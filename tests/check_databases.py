@@ -8,7 +8,8 @@ each table must have the columns and types the batch declares; and each must hol
 the CSV batch of the same seed, with the same values. A batch loaded again fails on its key and
 leaves the table as it was, and a batch that follows on from the last id appends to it, seeded
 or not. And --table refuses every word that either database reserves, as the SQLite library
-and the PostgreSQL server tell their words, and no other.
+and the PostgreSQL server tell their words, and no other; and every name of the server's own
+catalog.
 
     check_databases.py PROGRAM PRINT_TABLES
 
@@ -370,8 +371,8 @@ def piped(producer, consumer, what, env=None):
     return result.stdout.decode()
 
 
-# psql batches loaded as the README loads them: from the program through a pipe, and from a
-# file with -f. Fields None: the default ones, id first.
+# psql batches loaded as docs/scripts-and-databases.md loads them: from the program through a
+# pipe, and from a file with -f. Fields None: the default ones, id first.
 PsqlLoad = collections.namedtuple("PsqlLoad", "table seed count fields how")
 PSQL_LOADS = [
     PsqlLoad("piped", "71", 2500, None, "pipe"),
@@ -458,8 +459,9 @@ def check_tsv_copy(program, postgres, case):
 
 
 def check_tsv_header_order(program, postgres):
-    """HEADER match, with which the README copies a TSV file, refuses a file whose header line
-    names the columns in another order than the column list, and copies nothing."""
+    """HEADER match, with which docs/scripts-and-databases.md copies a TSV file, refuses a file
+    whose header line names the columns in another order than the column list, and copies
+    nothing."""
     columns = ", ".join(f"{field} {column_type(field)} {column_key(field)}"
                         for field in ALL_FIELDS)
     postgres.psql("CREATE TABLE header_order", "", "-q", "-c",
@@ -489,6 +491,9 @@ PLAIN_NAMES = ["identities", "people_2", "selection", "users", "sqlite", "sqlite
                "Orders"]
 # Names that SQLite keeps for itself, in any case.
 SQLITE_INTERNAL_NAMES = ["sqlite_master", "SQLITE_x", "Sqlite_stat1"]
+# Tables and views of PostgreSQL's catalog into which a batch is tried, and must fail to load.
+CATALOG_LOADS = ["pg_attribute", "pg_class", "pg_database", "pg_namespace", "pg_proc",
+                 "pg_roles", "pg_settings", "pg_tables", "pg_type", "pg_user"]
 # How many of PostgreSQL's unreserved key words are loaded as table names into each database.
 UNRESERVED_LOADS = 6
 
@@ -624,6 +629,44 @@ def check_sqlite_internal_names(program, sqlite):
             raise Failed(f"sqlite3: {statement}: {error[:500]}")
 
 
+def check_postgresql_catalog_names(program, postgres):
+    """--table refuses the name of every table, view, index and sequence in the server's own
+    schema pg_catalog, as it is and in upper case: the names beginning with pg_. The refusal is
+    needed: PostgreSQL looks in pg_catalog first, so that a batch into one of the catalog's
+    tables or views creates a table of its own and then inserts into the catalog's, which has no
+    column id, and nothing loads."""
+    why = "names beginning with 'pg_', in any case, are reserved by PostgreSQL"
+    catalog = [name for [name] in postgres.query(
+        "SELECT relname FROM pg_catalog.pg_class "
+        "WHERE relnamespace = 'pg_catalog'::regnamespace ORDER BY relname")[1:]]
+    if not set(CATALOG_LOADS) <= set(catalog):
+        raise Failed(f"postgresql: pg_catalog holds {len(catalog)} relations, without "
+                     f"{sorted(set(CATALOG_LOADS) - set(catalog))}")
+    names = catalog + [name.upper() for name in catalog]
+    wrong = [f"--table={name}: {'taken' if said is None else repr(said)}"
+             for name, said in zip(names, each(lambda name: table_verdict(program, name), names))
+             if said != refusal(name, why)]
+    if wrong:
+        raise Failed(f"--table: {len(wrong)} of the {len(names)} names of pg_catalog's "
+                     f"relations not refused with {why!r}:\n" + "\n".join(wrong[:40]))
+    sql = batch(program, 1, "-F", "sql", "--seed", "53")
+
+    def load(name):
+        return postgres.attempt(sql.replace(" identities (", f" {name} ("), f"sql -n 1 into {name}")
+
+    wrong = [f"psql < sql -n 1 into {name}: status {status}, not {postgres.error_status}: "
+             f"{error[:300]}"
+             for name, (status, error) in zip(CATALOG_LOADS, each(load, CATALOG_LOADS))
+             if status != postgres.error_status
+             or f'column "id" of relation "{name}" does not exist' not in error]
+    left = postgres.query("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = "
+                          "current_schema() AND tablename LIKE 'pg\\_%'")[1:]
+    if left != [["0"]]:
+        wrong.append(f"postgresql: the failed loads left {left} tables named pg_... behind")
+    if wrong:
+        raise Failed("\n".join(wrong))
+
+
 def check_unreserved_key_words_load(program, database, postgres):
     """A handful of PostgreSQL's unreserved key words that SQLite does not reserve either, spread
     over the alphabet: --table takes each, and the batch loads whole into the database."""
@@ -664,7 +707,8 @@ def checks(program, helper):
         cases += [(check_tsv_header_order, postgres)]
         cases += [(check_reserved_words_refused, postgres),
                   (check_reserved_words_do_not_load, postgres),
-                  (check_sqlite_internal_names, databases[0])]
+                  (check_sqlite_internal_names, databases[0]),
+                  (check_postgresql_catalog_names, postgres)]
         cases += [(check_unreserved_key_words_load, database, postgres) for database in databases]
         for check, *args in cases:
             try:

@@ -91,7 +91,7 @@ CONTENT_TYPES = {
 }
 DOWNLOAD_NAMES = {"text": "identities.txt", "csv": "identities.csv", "tsv": "identities.tsv",
                   "json": "identities.jsonl", "json-array": "identities.json",
-                  "sql": "identities.sql", "psql": "identities.sql"}
+                  "sql": "identities.sql", "psql": "identities.psql"}
 # A body this small comes whole with its Content-Length, one this large in chunks, each of them
 # a piece and never the whole.
 SMALL_BODY = 64 * 1024

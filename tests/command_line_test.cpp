@@ -131,7 +131,8 @@ TEST(CommandLineE2eTest, EachCommandLineGivesItsStatusAndOutput) {
        2,
        "",
        usage("unknown field 'id;zip'; the fields are: id, first_name, last_name, sex, email, "
-             "street, city, state, zip, phone, birth_date, card_number")},
+             "street, city, state, zip, phone, birth_date, card_number, county, latitude, "
+             "longitude, uuid")},
       {{"-n1", "--fields=id"},
        2,
        "",

@@ -2,23 +2,40 @@
 // (check_batch.py, check_databases.py), so that they take the fields and the lists from the
 // program rather than from a copy of their own:
 //
-//   {"fields": [{"name": "id", "kind": "integer", "byDefault": false}, ...],
+//   {"fields": [{"name": "id", "kind": "integer", "byDefault": false,
+//                "sets": ["classic", "us"]}, ...],
 //    "defaultFields": {"text": [...], "csv": ["first_name", ...], "sql": ["id", ...], ...},
+//    "formats": [{"name": "csv", "mediaType": "text/csv; charset=utf-8",
+//                 "mediaTypeTellsHeader": true, "extension": "csv", "takesFields": true,
+//                 "hasHeader": true, "takesTable": false, "keyed": false}, ...],
+//    "batchOptions": [{"name": "sex", "valueName": "", "choices": ["male", "female"],
+//                      "appliesTo": null, "neutralValue": "", "takesOnly": [],
+//                      "spellings": [{"name": "male", "letter": "m", "fixedValue": "male"},
+//                                    ...]}, ...],
+//    "options": [{"name": "count", "letter": "n", "argument": "required", "valueName": "N",
+//                 "batchOption": "count"}, ...],
+//    "serverParameters": ["download"],
 //    "lists": {"SurnameList": ["Harris", ...], ...,
 //              "CityList": [{"cityLine": "Seattle, WA 98109", "areaCode": "(206)"}, ...]}}
 //
-// "kind" is text, integer or date; "defaultFields" holds, for each format, the fields it writes
-// without --fields, in their order (defaultFieldsOf).
+// "kind" is text, integer, decimal or date; "sets" the data sets that have values for the field;
+// "defaultFields" holds, for each format, the fields it writes without --fields, in their order
+// (defaultFieldsOf); "appliesTo" names the member of a format that says whether the option applies
+// to it; "options" are those of the command line, the spellings of the batch options among them, in
+// the order --help lists them.
 
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/command_line.h"
+#include "batch/batch_options.h"
 #include "batch/escaping.h"
 #include "batch/fields.h"
 #include "batch/formats.h"
 #include "generator/lookup_lists.h"
+#include "server/identities_api.h"
 
 namespace {
 
@@ -35,6 +52,8 @@ std::string_view kindName(vorlix::FieldKind kind) {
       return "text";
     case vorlix::FieldKind::integer:
       return "integer";
+    case vorlix::FieldKind::decimal:
+      return "decimal";
     case vorlix::FieldKind::date:
       return "date";
   }
@@ -57,15 +76,97 @@ std::string textsOf(const List& list) {
   return arrayOf(items, "    ");
 }
 
+std::string boolean(bool value) { return value ? "true" : "false"; }
+
+std::string quotedList(const std::vector<std::string_view>& words) {
+  std::string json = "[";
+  for (std::size_t at = 0; at < words.size(); ++at)
+    json += (at == 0 ? "" : ", ") + quoted(words[at]);
+  return json + "]";
+}
+
+std::string formatRows() {
+  std::vector<std::string> rows;
+  for (const vorlix::FormatInfo& info : vorlix::formats) {
+    rows.push_back("{\"name\": " + quoted(info.name) +
+                   ", \"mediaType\": " + quoted(info.mediaType) +
+                   ", \"mediaTypeTellsHeader\": " + boolean(info.mediaTypeTellsHeader) +
+                   ", \"extension\": " + quoted(info.extension) + ", \"takesFields\": " +
+                   boolean(info.takesFields) + ", \"hasHeader\": " + boolean(info.hasHeader) +
+                   ", \"takesTable\": " + boolean(info.takesTable) +
+                   ", \"keyed\": " + boolean(info.keyed) + "}");
+  }
+  return arrayOf(rows, "  ");
+}
+
+// The member of FormatInfo that `has` points to, by its name.
+std::string memberName(bool vorlix::FormatInfo::*has) {
+  if (has == nullptr) return "null";
+  if (has == &vorlix::FormatInfo::takesFields) return "\"takesFields\"";
+  if (has == &vorlix::FormatInfo::hasHeader) return "\"hasHeader\"";
+  if (has == &vorlix::FormatInfo::takesTable) return "\"takesTable\"";
+  return "\"keyed\"";
+}
+
+std::string batchOptionRows() {
+  std::vector<std::string> rows;
+  for (const vorlix::BatchOption& option : vorlix::batchOptions()) {
+    std::vector<std::string> spellings;
+    for (const vorlix::CommandLineSpelling& spelling : option.spellings) {
+      spellings.push_back("{\"name\": " + quoted(spelling.name) + ", \"letter\": " +
+                          quoted(spelling.letter ? std::string(1, spelling.letter) : "") +
+                          ", \"fixedValue\": " + quoted(spelling.fixedValue) + "}");
+    }
+    rows.push_back("{\"name\": " + quoted(option.name) +
+                   ", \"valueName\": " + quoted(option.valueName) + ", \"choices\": " +
+                   quotedList(option.choices ? option.choices() : std::vector<std::string_view>{}) +
+                   ", \"appliesTo\": " + memberName(option.appliesTo) +
+                   ", \"neutralValue\": " + quoted(option.neutralValue) + ", \"takesOnly\": " +
+                   quotedList(std::vector<std::string_view>(option.takesOnly.begin(),
+                                                            option.takesOnly.end())) +
+                   ", \"spellings\": " + arrayOf(spellings, "    ") + "}");
+  }
+  return arrayOf(rows, "  ");
+}
+
+std::string optionRows() {
+  std::vector<std::string> rows;
+  for (const vorlix::OptionSpec& option : vorlix::commandLineOptions()) {
+    const std::string_view argument = option.argument == vorlix::OptionSpec::Argument::none ? "none"
+                                      : option.argument == vorlix::OptionSpec::Argument::required
+                                          ? "required"
+                                          : "optional";
+    rows.push_back("{\"name\": " + quoted(option.name) +
+                   ", \"letter\": " + quoted(option.letter ? std::string(1, option.letter) : "") +
+                   ", \"argument\": " + quoted(argument) +
+                   ", \"valueName\": " + quoted(option.valueName) + ", \"batchOption\": " +
+                   (option.batchOption ? quoted(option.batchOption->name) : "null") + "}");
+  }
+  return arrayOf(rows, "  ");
+}
+
+std::string serverParameterNames() {
+  std::vector<std::string_view> names;
+  for (const vorlix::ServerParameter& parameter : vorlix::serverParameters()) {
+    names.push_back(parameter.name);
+  }
+  return quotedList(names);
+}
+
 }  // namespace
 
 int main() {
   using namespace vorlix;
   std::vector<std::string> fieldRows;
   for (const Field& field : fields) {
+    std::vector<std::string_view> sets;
+    for (const DataSetInfo& info : dataSets) {
+      if (field.isIn(info.set)) sets.push_back(info.name);
+    }
     fieldRows.push_back("{\"name\": " + quoted(field.name) + ", \"kind\": \"" +
                         std::string(kindName(field.kind)) +
-                        "\", \"byDefault\": " + (field.byDefault ? "true" : "false") + "}");
+                        "\", \"byDefault\": " + (field.byDefault ? "true" : "false") +
+                        ", \"sets\": " + quotedList(sets) + "}");
   }
   std::vector<std::string> defaults;
   for (const FormatInfo& info : formats) {
@@ -86,7 +187,10 @@ int main() {
   }
   defaultFields += "\n  }";
   std::cout << "{\n  \"fields\": " << arrayOf(fieldRows, "  ")
-            << ",\n  \"defaultFields\": " << defaultFields << ",\n  \"lists\": {"
+            << ",\n  \"defaultFields\": " << defaultFields << ",\n  \"formats\": " << formatRows()
+            << ",\n  \"batchOptions\": " << batchOptionRows()
+            << ",\n  \"options\": " << optionRows()
+            << ",\n  \"serverParameters\": " << serverParameterNames() << ",\n  \"lists\": {"
             << "\n    \"SurnameList\": " << textsOf(SurnameList)
             << ",\n    \"MaleFirstNameList\": " << textsOf(MaleFirstNameList)
             << ",\n    \"FemaleFirstNameList\": " << textsOf(FemaleFirstNameList)

@@ -21,9 +21,9 @@ std::string textFormatOf(const PersonalRecord& record) {
   BatchLayout layout;
   layout.format = RecordFormat::text;
   layout.count = 1;
-  const RecordWriter writer(layout);
-  std::vector<char> bytes(writer.maxRecordSize());
-  const char* end = writer.write(bytes.data(), record, 0);
+  const auto writer = writerFor(layout);
+  std::vector<char> bytes(writer->maxRecordSize() + RecordWriter::slack);
+  const char* end = writer->write(bytes.data(), record, 0);
   return std::string(static_cast<const char*>(bytes.data()), end);
 }
 

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,12 +35,12 @@ constexpr int menuPromptRow = 13;
 constexpr int recordPromptRow = 13;
 constexpr int screenColumns = 80;
 
-// The shell around the program: it notes the terminal modes before and after, the program's pid
-// (the inner shell becomes the program) and its exit status, then runs `$2` and idles so that the
-// pane stays to be read. Ctrl-C and Ctrl-\ go to the whole foreground group, so this shell traps
-// them to live on and report.
+// The shell around the program: it runs `$3`, notes the terminal modes before and after, the
+// program's pid (the inner shell becomes the program) and its exit status, then runs `$2` and
+// idles so that the pane stays to be read. Ctrl-C and Ctrl-\ go to the whole foreground group, so
+// this shell traps them to live on and report.
 constexpr char wrapperScript[] =
-    "trap : INT QUIT; ulimit -c 0; stty -g >before; "
+    "eval \"$3\"; trap : INT QUIT; ulimit -c 0; stty -g >before; "
     "sh -c 'echo $$ >pid; exec \"$0\"' \"$1\"; rc=$?; "
     "stty -g >after; echo $rc >status; eval \"$2\"; exec sleep 600";
 
@@ -66,15 +68,15 @@ Rows screenFor(Outcome outcome, const std::string& typed) {
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmuxInstalled()) << "tmux is not installed (tools/run-tests installs it)";
   }
 
   /// Starts the program in a fresh pane and waits for its menu. `afterwards` is shell code run
-  /// once the exit status has been noted.
-  void startProgram(const std::string& afterwards = "") {
-    tmux_.emplace(
-        std::vector<std::string>{"/bin/sh", "-c", wrapperScript, "sh", programPath(), afterwards},
-        dir_.path().string());
+  /// once the exit status has been noted, `beforehand` shell code run before the program.
+  void startProgram(const std::string& afterwards = "", const std::string& beforehand = "") {
+    tmux_.emplace(std::vector<std::string>{"/bin/sh", "-c", wrapperScript, "sh", programPath(),
+                                           afterwards, beforehand},
+                  dir_.path().string());
     ASSERT_TRUE(tmux_->waitForRows(menuScreen()));
   }
 
@@ -319,8 +321,10 @@ TEST_F(TerminalTest, ControlBytesGiveTheSameScreensPipedAndTyped) {
 }
 
 // What a terminal sends that is no key the line editor uses: its replies to queries (OSC, DCS,
-// APC and PM strings, ended by ST or BEL), Alt with a key, and mouse reports, one with 0 for a
-// column past 223, with its row byte after the 0. Typed or piped, none of it types anything.
+// APC, PM and SOS strings, ended by ST or BEL, 8-bit and UTF-8-encoded ones among them), Alt
+// with a key, and mouse reports, one with 0 for a column past 223, with its row byte after the
+// 0, and one in mode 1005 at column 96, whose column is two bytes. Typed or piped, none of it
+// types anything.
 TEST_F(TerminalTest, RepliesAltKeysAndMouseReportsTypeNothingPipedOrTyped) {
   const std::string line =
       "\x1b\x7f"                          // Alt-Backspace
@@ -333,6 +337,12 @@ TEST_F(TerminalTest, RepliesAltKeysAndMouseReportsTypeNothingPipedOrTyped) {
       "\x1b_Gi=1;OK\x1b\\"              // APC
       "\x1b^note\x1b\\"                 // PM
       "\x1b]10;rgb:ffff/ffff/ffff\x07"  // OSC, ended by BEL
+      "\x1bXsos [D~1\x1b\\"             // SOS
+      "\x9d"
+      "0;title [D~1\x9c"  // OSC and ST, 8-bit
+      "\xc2\x9d"
+      "0;title [D~1\xc2\x9c"  // OSC and ST, UTF-8-encoded
+      "\x1b[M \xc2\x80!"      // mode 1005: a click at column 96, row 1
       "3"s;
   const Rows about = withPrompt(aboutBox(), enterPrompt);
   const RunResult piped = runPiped(line + "\n");
@@ -345,6 +355,44 @@ TEST_F(TerminalTest, RepliesAltKeysAndMouseReportsTypeNothingPipedOrTyped) {
   ASSERT_TRUE(tmux_->waitForRows(menuScreen("3")));
   tmux_->sendKeys({"Enter"});
   EXPECT_TRUE(tmux_->waitForRows(about));
+}
+
+// Alt with a byte that begins a sequence or a string sends ESC and that byte, as the sequence
+// would begin; a person's next key comes a moment later. The Alt key types nothing, and every
+// key after it is read.
+TEST_F(TerminalTest, KeysTypedAfterAltWithTheStartOfASequenceAreRead) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  std::string digits;
+  for (const std::string alt : {"M-[", "M-O", "M-]", "M-P", "M-X", "M-^", "M-_"}) {
+    digits += static_cast<char>('1' + digits.size());
+    tmux_->type(digits.substr(digits.size() - 1));
+    std::this_thread::sleep_for(milliseconds(100));  // a person's pace, not a synchronisation
+    tmux_->sendKeys({alt});
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  tmux_->type("8");
+  ASSERT_TRUE(tmux_->waitForRows(menuScreen(digits + "8")));
+  tmux_->sendKeys({"Enter"});
+  EXPECT_TRUE(tmux_->waitForRows(menuScreen()));
+}
+
+// A terminal left in application keypad mode (here by the shell before the program) sends the
+// number pad's keys as SS3 sequences, which type the keys they are.
+TEST_F(TerminalTest, TheNumberPadInApplicationKeypadModeTypesItsKeys) {
+  ASSERT_NO_FATAL_FAILURE(startProgram("", "printf '\\033[?1h\\033='"));
+  tmux_->sendKeys({"KP3", "KP.", "KP0"});
+  ASSERT_TRUE(tmux_->waitForRows(menuScreen("3.0")));
+  tmux_->sendKeys({"KPEnter"});
+  const Rows about = withPrompt(aboutBox(), enterPrompt);
+  ASSERT_TRUE(tmux_->waitForRows(about));
+  tmux_->sendKeys({"KP*", "KP/", "KP+", "KP-", "KP1", "KP2", "KP4", "KP5"});
+  ASSERT_TRUE(tmux_->waitForRows(withPrompt(aboutBox(), enterPrompt, "*/+-1245")));
+  tmux_->sendKeys({"Escape"});
+  ASSERT_TRUE(tmux_->waitForRows(about));
+  tmux_->sendKeys({"KP6", "KP7", "KP8", "KP9"});
+  ASSERT_TRUE(tmux_->waitForRows(withPrompt(aboutBox(), enterPrompt, "6789")));
+  tmux_->sendKeys({"KPEnter"});
+  EXPECT_TRUE(tmux_->waitForRows(menuScreen()));
 }
 
 TEST_F(TerminalTest, TypedLineStopsAt255Characters) {
@@ -446,6 +494,33 @@ TEST_F(TerminalTest, KeyDuringTheSignOffPauseEndsItAndIsLeftForTheShell) {
 
   tmux_->sendKeys({"Enter"});
   EXPECT_EQ(waitForFile("typed"), std::string("x\n"));
+}
+
+/// Whether the kernel lets the program put typed keys back into its controlling terminal's
+/// input: always for root, and for others unless dev.tty.legacy_tiocsti is off.
+bool keysCanBePutBack() {
+  if (::geteuid() == 0) return true;
+  std::ifstream legacy("/proc/sys/dev/tty/legacy_tiocsti");
+  int allowed = 1;  // before Linux 6.2 there is no such setting, and no such refusal
+  return !(legacy >> allowed) || allowed != 0;
+}
+
+// Ctrl-D pressed again during the sign-off never reaches the shell, which it would end; a key
+// typed with it still does. Where keys can be put back, Ctrl-D ends the pause as other keys do.
+TEST_F(TerminalTest, CtrlDDuringTheSignOffNeverReachesTheShell) {
+  ASSERT_NO_FATAL_FAILURE(startProgram("IFS= read -r typed; echo \"$typed\" >typed"));
+  tmux_->sendKeys({"C-d"});
+  ASSERT_TRUE(tmux_->waitForRows(signOffScreen()));
+  const Clock::time_point pressed = Clock::now();
+  tmux_->sendKeys({"C-d", "y", "C-d"});
+  EXPECT_EQ(waitForStatus(), 0);
+  if (keysCanBePutBack()) {
+    EXPECT_LT(Clock::now() - pressed, milliseconds(1000)) << "Ctrl-D did not end the pause";
+  }
+  expectModesRestored();
+
+  tmux_->sendKeys({"Enter"});
+  EXPECT_EQ(waitForFile("typed"), std::string("y\n"));
 }
 
 // A key that is waiting when the pause begins ends it, and stays for whoever reads next.

@@ -1,11 +1,16 @@
 #include "tools/docs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
+#include "base/template_markers.h"
+#include "base/word_list.h"
 #include "batch/fields.h"
 #include "batch/formats.h"
+#include "server/http_server.h"
+#include "server/identities_api.h"
 
 namespace vorlix::docs {
 namespace {
@@ -138,15 +143,17 @@ std::string optionEntries() {
 
 // "**--a** and **--b** need", with `needed` after it.
 std::string needing(const std::vector<std::string>& names, std::string_view needed) {
-  return boldList(names, "and") + (names.size() == 1 ? " needs " : " need ") + std::string(needed);
+  std::vector<std::string> bold;
+  for (const std::string& name : names) bold.push_back("**" + name + "**");
+  const std::vector<std::string_view> views(bold.begin(), bold.end());
+  return needsSentence(views, needed);
 }
 
 std::string optionsNeeding() {
   // The bits of OptionSpec::needs, each by the option it stands for. An option with more than
-  // one bit of `eitherOf` needs any one of their options; a bit of `besides` is needed as well.
+  // one bit needs any one of their options.
   const std::pair<unsigned, std::string_view> eitherOf[] = {{OptionSpec::needsCount, "count"},
                                                             {OptionSpec::needsServe, "serve"}};
-  const std::pair<unsigned, std::string_view> besides[] = {{OptionSpec::needsSeed, "seed"}};
   unsigned told = 0;
   for (const auto& [bit, name] : eitherOf) told |= bit;
   // The options of each set of `eitherOf` bits, in the order the sets first come in the table.
@@ -167,15 +174,13 @@ std::string optionsNeeding() {
     }
     parts.push_back(needing(names, boldList(needed, "or")));
   }
-  for (const auto& [bit, name] : besides) {
-    told |= bit;
+  // An option that needs another besides: --shard needs --seed.
+  for (const OptionSpec& needed : commandLineOptions()) {
     std::vector<std::string> names;
     for (const OptionSpec& option : commandLineOptions()) {
-      if ((option.needs & bit) != 0) names.push_back(dashed(option.name));
+      if (option.needsOption == needed.name) names.push_back(dashed(option.name));
     }
-    if (!names.empty()) {
-      parts.push_back(needing(names, "**" + dashed(optionNamed(name).name) + "**"));
-    }
+    if (!names.empty()) parts.push_back(needing(names, "**" + dashed(needed.name) + "**"));
   }
   for (const OptionSpec& option : commandLineOptions()) {
     if ((option.needs & ~told) != 0) {
@@ -252,43 +257,183 @@ std::string fieldEntries() {
   return roff;
 }
 
-// What takes the place of a marker, given its name, its word (empty for a marker without one)
-// and what stands before it on its line.
-using Filler =
-    std::function<std::string(std::string_view name, std::string_view word, std::string_view line)>;
+// What the synopsis shows of `option`: "**-F** _format_", "**--fields=**_list_", "**-m**",
+// "**--serve**[**=**_[host:]port_]".
+std::string synopsisItem(const OptionSpec& option) {
+  const std::string heading = optionHeading(option);
+  // The short form where there is one, as in the heading before its comma.
+  if (option.letter != 0) return heading.substr(0, heading.find(", "));
+  return heading;
+}
 
-// `text` with each marker filled by `fill`.
-std::string filled(std::string_view text, const Filler& fill) {
-  const auto isCapital = [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; };
-  const auto isWordCharacter = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-  };
-  std::string out;
-  std::size_t at = 0;
-  for (std::size_t marker; (marker = text.find('@', at)) != std::string_view::npos;) {
-    out += text.substr(at, marker - at);
-    std::size_t end = marker + 1;
-    while (end < text.size() && isCapital(text[end])) ++end;
-    const std::string_view name = text.substr(marker + 1, end - marker - 1);
-    std::string_view word;
-    bool isMarker = !name.empty();
-    if (isMarker && end < text.size() && text[end] == ':') {
-      const std::size_t wordStart = ++end;
-      while (end < text.size() && isWordCharacter(text[end])) ++end;
-      word = text.substr(wordStart, end - wordStart);
-      isMarker = !word.empty();
+// The options of one line of the synopsis, in the table's order: each in brackets, and the
+// spellings of one batch option that stand for values of their own in one pair of brackets,
+// split by bars, as "[**-m**|**-f**]".
+std::string synopsisItems(const std::function<bool(const OptionSpec&)>& shown) {
+  std::string items;
+  const BatchOption* group = nullptr;  // the batch option whose spellings the brackets hold
+  for (const OptionSpec& option : commandLineOptions()) {
+    if (!shown(option)) continue;
+    const bool grouped = option.batchOption != nullptr && !option.fixedValue.empty() &&
+                         option.batchOption->spellings.size() > 1;
+    if (grouped && group == option.batchOption) {
+      items.insert(items.size() - 1, "|" + synopsisItem(option));
+      continue;
     }
-    if (isMarker && end < text.size() && text[end] == '@') {
-      const std::size_t lineStart = out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1;
-      out += fill(name, word, std::string_view(out).substr(lineStart));
-      at = end + 1;
-    } else {
-      out += '@';
-      at = marker + 1;
+    group = grouped ? option.batchOption : nullptr;
+    items += " [" + synopsisItem(option) + "]";
+  }
+  return items;
+}
+
+// One line of the synopsis for each way of running the program: the menu, a batch, each other
+// option that makes a batch of its own kind, the server, and help or version.
+std::string synopsis() {
+  const OptionSpec& serve = optionNamed("serve");
+  const auto menuOption = [&](const OptionSpec& option) {
+    return option.batchOption != nullptr && option.batchOption->forTheMenu;
+  };
+  // Each line is the options after the program's name.
+  std::vector<std::string> lines = {synopsisItems(menuOption)};
+  for (const OptionSpec& mode : commandLineOptions()) {
+    if (mode.batchOption == nullptr || !mode.batchOption->makesBatch) continue;
+    const BatchOption& kind = *mode.batchOption;
+    const auto takes = [&](const OptionSpec& option) {
+      if (&option == &mode || (option.batchOption && option.batchOption->makesBatch)) return false;
+      if (!kind.takesOnly.empty()) {
+        return option.batchOption != nullptr &&
+               std::find(kind.takesOnly.begin(), kind.takesOnly.end(), option.batchOption->name) !=
+                   kind.takesOnly.end();
+      }
+      return (option.needs & OptionSpec::needsCount) != 0 || menuOption(option);
+    };
+    lines.push_back(synopsisItem(mode) + synopsisItems(takes));
+  }
+  lines.push_back(optionHeading(serve) + synopsisItems([&](const OptionSpec& o) {
+                    return (o.needs & OptionSpec::needsServe) != 0;
+                  }));
+  std::vector<std::string> alone;
+  for (const OptionSpec& option : commandLineOptions()) {
+    if (&option != &serve && option.batchOption == nullptr &&
+        option.needs == OptionSpec::needsNothing) {
+      alone.push_back(synopsisItem(option));
     }
   }
-  out += text.substr(at);
-  return out;
+  std::string last;
+  for (std::size_t at = 0; at < alone.size(); ++at) last += (at == 0 ? "" : "|") + alone[at];
+  lines.push_back(last);
+  // Each line's options after the name, their continuation lines indented under the first.
+  std::string roff;
+  for (const std::string& line : lines) {
+    roff += ".SY vorlix\n" + roffFor("the synopsis", line, "") + ".YS\n";
+  }
+  return roff;
+}
+
+// An entry for each query parameter: the batch options by their names, each as the command
+// line's option of the same meaning, and the server's own.
+std::string queryParameterEntries() {
+  std::string roff;
+  for (const BatchOption& option : batchOptions()) {
+    const std::string name(option.name);
+    std::string heading = "**" + name + "=**";
+    if (option.choices != nullptr) {
+      const auto choices = option.choices();
+      for (std::size_t at = 0; at < choices.size(); ++at) {
+        heading += (at == 0 ? "**" : "|**") + std::string(choices[at]) + "**";
+      }
+    } else {
+      heading += "_" +
+                 manualValueName(OptionSpec{.name = option.spellings[0].name,
+                                            .argument = OptionSpec::Argument::required,
+                                            .valueName = option.valueName}) +
+                 "_";
+    }
+    std::vector<std::string> sames;
+    for (const CommandLineSpelling& spelling : option.spellings) {
+      sames.push_back((spelling.fixedValue.empty()
+                           ? std::string()
+                           : "**" + name + "=" + std::string(spelling.fixedValue) + "** ") +
+                      "as **" + dashed(spelling.name) + "**");
+    }
+    std::string text = "The same " +
+                       listOf(std::vector<std::string_view>(sames.begin(), sames.end()), "and") +
+                       ".";
+    if (!option.neutralValue.empty()) {
+      text += " **" + name + "=" + std::string(option.neutralValue) + "** is as without it.";
+    }
+    roff += entry(heading, text, "the query parameter " + name);
+  }
+  for (const ServerParameter& parameter : serverParameters()) {
+    roff += entry("**" + std::string(parameter.name) + "=yes**|**no**", parameter.manual,
+                  "the query parameter " + std::string(parameter.name));
+  }
+  return roff;
+}
+
+// What a request without parameters asks for: the server's defaults that differ from a batch's.
+std::string queryDefaults() {
+  const IdentitiesRequest request;
+  return roffFor("the query's defaults",
+                 "Without parameters a request asks for **count=" +
+                     std::to_string(request.batch.layout.count) + "** identity as **format=" +
+                     std::string(formatInfo(request.batch.layout.format).name) +
+                     "**, what a front end fetches; every other parameter has the default of "
+                     "its option.",
+                 "");
+}
+
+// An entry for each format: the media type it is sent as and the name a download is saved
+// under.
+std::string mediaTypeEntries() {
+  std::string roff;
+  for (const FormatInfo& info : formats) {
+    std::string text = "Sent as **" + std::string(info.mediaType) + "**";
+    if (info.mediaTypeTellsHeader) text += " with **; header=present** or **; header=absent**";
+    text += ", and saved as **" + downloadNameOf(info.format) + "**.";
+    roff += entry("**format=" + std::string(info.name) + "**", text,
+                  "the media type of " + std::string(info.name));
+  }
+  return roff;
+}
+
+// "16 KiB" for a multiple of 1,024 bytes, "100 bytes" for any other number.
+std::string bytesInWords(std::size_t bytes) {
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// "5 s" for whole seconds, "500 ms" for any other time.
+std::string timeInWords(std::chrono::milliseconds time) {
+  if (time.count() % 1000 == 0) return std::to_string(time.count() / 1000) + " s";
+  return std::to_string(time.count()) + " ms";
+}
+
+// An entry for each of the server's limits, from the settings it serves with by default.
+std::string serverLimitEntries() {
+  const ServerSettings settings;
+  const std::pair<std::string, std::string> limits[] = {
+      {"**" + std::to_string(settings.maxCount) + "** identities",
+       "the most one request may ask for, unless **--max-count** says otherwise; more is "
+       "refused with status 400."},
+      {"**" + bytesInWords(settings.headerLimit) + "**",
+       "for a request's line and header fields together: a longer request line is refused with "
+       "414, longer header fields with 431."},
+      {"**" + std::to_string(settings.maxConnections) + "** connections",
+       "at once; one more is answered 503, with **Retry-After**, and closed."},
+      {"**" + timeInWords(settings.headerTimeout) + "**",
+       "for a request's header to arrive, once a connection is made or the response before it "
+       "on a connection kept alive has gone; a connection that sends nothing whole in time is "
+       "closed."},
+      {"**" + timeInWords(settings.writeTimeout) + "**",
+       "for each write of a response to a client that does not read; the connection is then "
+       "closed."},
+      {"**" + timeInWords(settings.drainTimeout) + "**",
+       "for the responses under way after **SIGINT** or **SIGTERM**."},
+  };
+  std::string roff;
+  for (const auto& [heading, text] : limits) roff += entry(heading, text, "a server's limit");
+  return roff;
 }
 
 [[noreturn]] void unknownMarker(std::string_view name, std::string_view word) {
@@ -339,11 +484,43 @@ std::string pageMarker(std::string_view name, std::string_view word, std::string
     roff = defaultFields();
   } else if (name == "FIELDS") {
     roff = fieldEntries();
+  } else if (name == "SYNOPSIS") {
+    roff = synopsis();
+  } else if (name == "QUERY_PARAMETERS") {
+    roff = queryParameterEntries();
+  } else if (name == "QUERY_DEFAULTS") {
+    roff = queryDefaults();
+  } else if (name == "MEDIA_TYPES") {
+    roff = mediaTypeEntries();
+  } else if (name == "SERVER_LIMITS") {
+    roff = serverLimitEntries();
   } else {
     unknownMarker(name, word);
   }
   if (!roff.empty() && roff.back() == '\n') roff.pop_back();  // the template's newline ends it
   return roff;
+}
+
+// A case of the completion's `case $prev` for each option that takes a word from a list, such
+// as --format: the words of the list, after the indentation `line` of the marker.
+std::string choiceCases(std::string_view line) {
+  const std::string indent(line.size(), ' ');
+  std::string text;
+  for (const OptionSpec& option : commandLineOptions()) {
+    if (option.batchOption == nullptr || option.batchOption->choices == nullptr ||
+        option.argument != OptionSpec::Argument::required) {
+      continue;
+    }
+    std::vector<std::string> words;
+    for (const std::string_view word : option.batchOption->choices()) words.emplace_back(word);
+    const std::string list = indent + "    '";
+    text += (text.empty() ? "" : indent) + shellWords(spellings(option), " | ", line) + ")\n" +
+            indent + "  mapfile -t COMPREPLY < <(compgen -P \"$before\" -W \\\n" + list +
+            shellWords(words, " ", list) + "' -- \"$cur\")\n" + indent + "  return\n" + indent +
+            "  ;;\n";
+  }
+  if (!text.empty()) text.pop_back();  // the template's newline ends it
+  return text;
 }
 
 // The words of a marker of the completion script, after `line`.
@@ -368,6 +545,7 @@ std::string scriptMarker(std::string_view name, std::string_view word, std::stri
     for (const Field& field : fields) words.emplace_back(field.name);
     return shellWords(words, " ", line);
   }
+  if (name == "CHOICE_CASES") return choiceCases(line);
   if (name == "VALUE_OPTIONS") {
     for (const OptionSpec& option : commandLineOptions()) {
       // A value that may be left out follows only after '=', never as the next word.
@@ -485,10 +663,56 @@ std::string shellWords(const std::vector<std::string>& words, std::string_view s
   return text;
 }
 
-std::string manualPage(std::string_view pageTemplate) { return filled(pageTemplate, pageMarker); }
+std::string manualPage(std::string_view pageTemplate) {
+  return fillMarkers(pageTemplate, pageMarker);
+}
+
+std::string packageDescription(std::string_view descriptionTemplate) {
+  const std::string text = fillMarkers(
+      descriptionTemplate,
+      [](std::string_view name, std::string_view word, std::string_view) -> std::string {
+        if (name == "FORMATS" && word.empty()) return formatNames("and");
+        unknownMarker(name, word);
+      });
+  // Each paragraph's words again, in lines of descriptionWidth columns at most.
+  std::string wrapped;
+  std::string line;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    std::size_t to = text.find('\n', from);
+    if (to == std::string::npos) to = text.size();
+    const std::string_view textLine = trimmed(std::string_view(text).substr(from, to - from));
+    from = to + 1;
+    if (textLine.empty()) {
+      // A paragraph ends: one empty line before the next, however many stood here.
+      if (!line.empty()) wrapped += line + "\n\n";
+      line.clear();
+      continue;
+    }
+    for (std::size_t at = 0; at < textLine.size();) {
+      std::size_t end = textLine.find(' ', at);
+      if (end == std::string_view::npos) end = textLine.size();
+      const std::string_view word = textLine.substr(at, end - at);
+      if (word.empty()) {
+        at = end + 1;
+        continue;
+      }
+      if (!line.empty() && line.size() + 1 + word.size() > descriptionWidth) {
+        wrapped += line + "\n";
+        line.clear();
+      }
+      if (!line.empty()) line += ' ';
+      line += word;
+      at = end + 1;
+    }
+  }
+  if (!line.empty()) wrapped += line + "\n";
+  while (wrapped.ends_with("\n\n")) wrapped.pop_back();
+  return wrapped;
+}
 
 std::string completionScript(std::string_view scriptTemplate) {
-  return filled(scriptTemplate, scriptMarker);
+  return fillMarkers(scriptTemplate, scriptMarker);
 }
 
 }  // namespace vorlix::docs

@@ -16,9 +16,8 @@
 //     them; a line that would start with '.' or '\'' gets \& in front, so that roff does not
 //     take it for a request. A byte outside printable ASCII is refused.
 //
-// A template's markers are the parts that the program's tables fill: '@', a name in capitals and
-// underscores, optionally ':' and a word in lower case, and '@', as in @FORMATS@ or
-// @SPELLINGS:format@. An '@' that starts no such marker stands for itself.
+// A template's markers are the parts that the program's tables fill, as base/template_markers.h
+// reads them: @FORMATS@ or @SPELLINGS:format@.
 
 #include <cstddef>
 #include <span>
@@ -91,5 +90,13 @@ std::string manualPage(std::string_view pageTemplate);
 /// Throws DocsError for an unknown marker or option, and for a name that the shell would need
 /// quoted.
 std::string completionScript(std::string_view scriptTemplate);
+
+/// The width of the package description's lines.
+inline constexpr std::size_t descriptionWidth = 79;
+
+/// The package's long description: `descriptionTemplate` with @FORMATS@ filled with the names
+/// of the formats, each paragraph's words in lines of descriptionWidth columns at most, and one
+/// empty line between paragraphs. Throws DocsError for any other marker.
+std::string packageDescription(std::string_view descriptionTemplate);
 
 }  // namespace vorlix::docs

@@ -76,14 +76,9 @@ struct HeadingCase {
 };
 
 OptionSpec option(std::string_view name, char letter, std::string_view valueName) {
-  return OptionSpec{name,
-                    letter,
+  return OptionSpec{name, letter,
                     valueName.empty() ? OptionSpec::Argument::none : OptionSpec::Argument::required,
-                    valueName,
-                    OptionSpec::needsNothing,
-                    nullptr,
-                    nullptr,
-                    nullptr};
+                    valueName};
 }
 
 TEST(DocsTest, OptionHeadingsNameTheValueInLowerCase) {
@@ -182,6 +177,20 @@ TEST(DocsTest, TemplatesKeepTheirTextAndRefuseUnknownMarkers) {
   EXPECT_THROW(completionScript("@NO_SUCH_MARKER@"), DocsError);
   EXPECT_THROW(completionScript("@SPELLINGS:no-such-option@)"), DocsError);
   EXPECT_THROW(completionScript("@FORMATS:csv@"), DocsError);
+}
+
+// The package's description: the formats' names in place of the marker, each paragraph's words
+// in lines as wide as a package's may be, one empty line between paragraphs.
+TEST(DocsTest, ThePackageDescriptionNamesTheFormatsInLinesOfItsWidth) {
+  const std::string word(descriptionWidth - 5, 'w');
+  const std::string description =
+      packageDescription("One   two\nthree.\n\n\n" + word + " ab cd\nin @FORMATS@.\n");
+  EXPECT_EQ(description, "One two three.\n\n" + word + " ab\ncd in " + formatNames("and") + ".\n");
+  std::size_t from = 0;
+  for (std::size_t end; (end = description.find('\n', from)) != std::string::npos; from = end + 1) {
+    EXPECT_LE(end - from, descriptionWidth);
+  }
+  EXPECT_THROW(packageDescription("@FIELDS@"), DocsError);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// Makes the manual page or the bash completion from its template and the program's tables
-// (tools/docs.h); the build runs it for both:
+// Makes the manual page, the bash completion or the package's description from its template and
+// the program's tables (tools/docs.h); the build runs it for each:
 //
 //   vorlix_make_docs manual-page packaging/vorlix.1.in vorlix.1
 //   vorlix_make_docs completion packaging/vorlix.bash-completion.in vorlix.bash-completion
+//   vorlix_make_docs description packaging/description.in description
 //
 // It writes the output beside its place and renames it there only once it is whole, so that a
 // failed run leaves no half-written file for the build to take as up to date.
@@ -41,20 +42,34 @@ void writeWhole(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+// What it makes, by the word that names it.
+struct Maker {
+  std::string_view what;
+  std::string (*make)(std::string_view templateText);
+};
+constexpr Maker makers[] = {
+    {"manual-page", vorlix::docs::manualPage},
+    {"completion", vorlix::docs::completionScript},
+    {"description", vorlix::docs::packageDescription},
+};
+
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::cerr << "usage: " << argv[0] << " manual-page|completion TEMPLATE OUTPUT\n";
+    std::cerr << "usage: " << argv[0] << " manual-page|completion|description TEMPLATE OUTPUT\n";
     return 2;
   }
   const std::string_view what = argv[1];
-  if (what != "manual-page" && what != "completion") {
-    std::cerr << argv[0] << ": '" << what << "' is neither manual-page nor completion\n";
+  const Maker* maker = nullptr;
+  for (const Maker& each : makers) {
+    if (each.what == what) maker = &each;
+  }
+  if (maker == nullptr) {
+    std::cerr << argv[0] << ": '" << what
+              << "' is none of manual-page, completion and description\n";
     return 2;
   }
   try {
-    const std::string templateText = contentsOf(argv[2]);
-    writeWhole(argv[3], what == "manual-page" ? vorlix::docs::manualPage(templateText)
-                                              : vorlix::docs::completionScript(templateText));
+    writeWhole(argv[3], maker->make(contentsOf(argv[2])));
   } catch (const vorlix::docs::DocsError& error) {
     std::cerr << argv[0] << ": " << argv[2] << ": " << error.what() << "\n";
     return 1;

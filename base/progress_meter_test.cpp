@@ -1,4 +1,4 @@
-#include "batch/progress_meter.h"
+#include "base/progress_meter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "batch/progress_eraser.h"
+#include "base/progress_eraser.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

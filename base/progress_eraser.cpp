@@ -1,4 +1,4 @@
-#include "batch/progress_eraser.h"
+#include "base/progress_eraser.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+
+#include "base/signals.h"
 
 namespace vorlix {
 namespace {
@@ -29,7 +31,7 @@ void writeAsMuchAs(int fd, const char* bytes, std::size_t size) {
 }
 
 // Blanks over the line between carriage returns, as ProgressMeter::finish writes them, with
-// write alone, which a signal handler may call; then the signal again, with its own action.
+// write alone, which a signal handler may call; then the signal again, with its default action.
 void eraseThenEnd(int signal) {
   const int fd = lineFd.load();
   std::size_t length = lineLength.load();
@@ -44,8 +46,7 @@ void eraseThenEnd(int signal) {
     }
     writeAsMuchAs(fd, "\r", 1);
   }
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
+  raiseWithDefaultAction(signal);
 }
 
 }  // namespace
