@@ -229,8 +229,9 @@ class Server:
 
     def stop(self, signum=signal.SIGTERM, seconds=DRAIN_TIMEOUT + 5):
         """Sends `signum` and returns the exit status, or None if it did not exit in time (it is
-        then killed)."""
-        if self.process.poll() is None:
+        then killed). With signum None it sends none: the signal was sent already, and a second
+        would end the server at once."""
+        if self.process.poll() is None and signum is not None:
             self.process.send_signal(signum)
         try:
             status = self.process.wait(seconds)
@@ -1758,7 +1759,7 @@ def check_stop_under_load(program):
         except Failed as failure:
             check(False, f"after SIGTERM, the download under way: {failure}")
         # The one that cannot finish ends with the drain, and the process with status 0.
-        status = server.stop(seconds=max(signalled + DRAIN_TIMEOUT + 2 - time.monotonic(), 0.1))
+        status = server.stop(None, max(signalled + DRAIN_TIMEOUT + 2 - time.monotonic(), 0.1))
         exited = time.monotonic() - signalled
         check(status == 0, f"after SIGTERM under load: exit status {status}, {exited:.1f} s after")
         for looper in loopers:
@@ -1821,7 +1822,7 @@ def check_stop_cases(program):
                     check(server.running(), f"{what}: the first signal ended it at once")
                 signalled = time.monotonic()
                 server.process.send_signal(signum)
-            status = server.stop(seconds=most + 5)
+            status = server.stop(None, most + 5)
             took = time.monotonic() - signalled
             check(status == 0 and took < most * SLOWDOWN,
                   f"{what}: exit status {status}, {took:.1f} s after the last signal")
