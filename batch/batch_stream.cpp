@@ -17,7 +17,7 @@ BatchStream::BatchStream(const StreamPlan& plan, Sized sized)
       runCount_(plan.layout.schemaOnly ? 0 : (plan.end - plan.begin + perRun_ - 1) / perRun_) {}
 
 BatchStream::BatchStream(const StreamPlan& plan, unsigned jobs)
-    : BatchStream(plan, Sized{runBytes}) {
+    : BatchStream(plan, Sized{jobs > 1 ? runBytes : oneJobRunBytes}) {
   const std::size_t workerCount =
       jobs > 1 && runCount_ > 1 ? std::min<std::uint64_t>(jobs, runCount_) : 0;
   if (workerCount == 0) {
@@ -28,6 +28,10 @@ BatchStream::BatchStream(const StreamPlan& plan, unsigned jobs)
   }
   ownPool_ = std::make_unique<WorkerPool>(static_cast<unsigned>(workerCount));
   start(*ownPool_, false);
+}
+
+std::uint64_t BatchStream::runsOf(const StreamPlan& plan, std::size_t bytesPerRun) {
+  return BatchStream(plan, Sized{bytesPerRun}).runCount();
 }
 
 BatchStream::BatchStream(const StreamPlan& plan, WorkerPool& pool, std::size_t bytesPerRun)

@@ -49,6 +49,11 @@ class BatchStream {
   /// 128 KiB rather than 64 halve how often workers and the writer wait for each other: eight
   /// jobs making a million CSV identities took 28 ms of system time with them, against 56.
   static constexpr std::size_t runBytes = 128 * 1024;
+  /// With one job, a run of 64 KiB, what a pipe holds on Linux: a run written fills the pipe
+  /// and returns while the reader drains it and the next run is made, where a write of 128 KiB
+  /// waits for the reader half-way. Measured on one processor into a pipe, a million CSV
+  /// identities took 166 ms so, and 224 ms in runs of 128 KiB.
+  static constexpr std::size_t oneJobRunBytes = 64 * 1024;
 
   BatchStream(const StreamPlan& plan, unsigned jobs);
   /// A stream whose runs, of `bytesPerRun` each, `pool` makes, with at most 2 x pool.workers()
@@ -85,6 +90,9 @@ class BatchStream {
 
   /// The runs of identities in the stream, the pieces between its start and its end.
   std::uint64_t runCount() const { return runCount_; }
+
+  /// The runs that `plan` makes in runs of `bytesPerRun`: 1 or none for a batch that fits one.
+  static std::uint64_t runsOf(const StreamPlan& plan, std::size_t bytesPerRun);
 
   /// The worker threads it started.
   std::size_t workerCount() const { return ownPool_ ? ownPool_->workers() : 0; }

@@ -120,7 +120,7 @@ TEST(BatchStreamTest, OneJobStartsNoThreadAndMoreStartAsManyAsThereAreRuns) {
   // A batch of one run gains nothing from a thread, and one of two runs from a third.
   const StreamPlan few = planOf(RecordFormat::csv, 0, 10, 10);
   EXPECT_EQ(BatchStream(few, 8).workerCount(), 0u);
-  const std::uint64_t perRun = BatchStream(many, 1).identitiesPerRun();
+  const std::uint64_t perRun = BatchStream(many, 8).identitiesPerRun();
   BatchStream two(planOf(RecordFormat::csv, 0, 2 * perRun, 2 * perRun), 8);
   ASSERT_EQ(two.identitiesPerRun(), perRun);
   EXPECT_EQ(two.workerCount(), 2u);

@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -23,6 +25,7 @@
 #include "generator/card_number.h"
 #include "generator/city_parts.h"
 #include "generator/data_set.h"
+#include "generator/list_slots.h"
 #include "generator/lookup_lists.h"
 #include "generator/personal_record.h"
 #include "generator/record_generator.h"
@@ -182,25 +185,87 @@ inline char* put(char* to, std::string_view text) {
   return std::copy(text.begin(), text.end(), to);
 }
 
+/// The widest copy a field makes, which the room it writes into keeps to spare.
+inline constexpr std::size_t widestCopy = cityLineSlotWidth;
+
+/// `text` at `to`, which has room for `Width` bytes: where the text is no longer, `Width` bytes
+/// copied whole from where it starts, which holds that many (the text stands at the start of a
+/// slot at least that wide: list_slots.h, us_tables.h), else the text alone; returns its end.
+/// A copy of a size the compiler knows is a few moves, where one of the text's own length is a
+/// call: measured on one processor, a million CSV identities took 127 ms of CPU time so, and
+/// 149 ms with each text copied by its own length.
+template <std::size_t Width>
+inline char* putFromSlot(char* to, std::string_view text) {
+  static_assert(Width <= widestCopy);
+  if (text.size() > Width) return put(to, text);
+  std::memcpy(to, text.data(), Width);
+  return to + text.size();
+}
+
+/// `text`, which is `Size` bytes long, at `to`; returns its end.
+template <std::size_t Size>
+inline char* putExactly(char* to, std::string_view text) {
+  assert(text.size() == Size);
+  std::memcpy(to, text.data(), Size);
+  return to + Size;
+}
+
 /// The decimal digits of `value` at `to`; returns their end. 20 digits hold every 64-bit value.
 inline char* putDecimal(char* to, std::uint64_t value) {
   return std::to_chars(to, to + 20, value).ptr;
 }
 
-/// The decimal digits of `value` at `to`, with zeros in front to make at least `width` of them;
-/// returns their end.
+/// The two digits of each number from 0 to 99, leading zero kept.
+inline constexpr std::array<std::array<char, 2>, 100> digitPairs = [] {
+  std::array<std::array<char, 2>, 100> pairs{};
+  for (int value = 0; value < 100; ++value) {
+    pairs[static_cast<std::size_t>(value)] = {static_cast<char>('0' + value / 10),
+                                              static_cast<char>('0' + value % 10)};
+  }
+  return pairs;
+}();
+
+/// The digits of each number below smallNumbers, without leading zeros, in a slot of 4 bytes:
+/// a house number, an exchange or a line number is a copy of 4 bytes from a table rather than
+/// a division a digit (measured: the phone and the street took a fifth of a CSV row's
+/// instructions with std::to_chars).
+inline constexpr std::size_t smallNumbers = 10'000;
+struct SmallNumberText {
+  std::array<char, 4> digits;
+  std::uint8_t size;
+};
+inline constexpr std::array<SmallNumberText, smallNumbers> smallNumberTexts = [] {
+  std::array<SmallNumberText, smallNumbers> texts{};
+  for (std::size_t value = 0; value < smallNumbers; ++value) {
+    std::array<char, 4> reversed{};
+    std::size_t size = 0;
+    for (std::size_t rest = value; size == 0 || rest > 0; rest /= 10) {
+      reversed[size++] = static_cast<char>('0' + rest % 10);
+    }
+    for (std::size_t at = 0; at < size; ++at) texts[value].digits[at] = reversed[size - 1 - at];
+    texts[value].size = static_cast<std::uint8_t>(size);
+  }
+  return texts;
+}();
+
+/// The decimal digits of `value` at `to`, with zeros in front to make at least `width` of them
+/// (0 or 4); returns their end.
 inline char* putDecimal(char* to, std::uint64_t value, int width) {
-  std::array<char, 20> text;
-  const char* const end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
-  for (auto count = end - text.data(); count < width; ++count) *to++ = '0';
-  return std::copy(static_cast<const char*>(text.data()), end, to);
+  if (value >= smallNumbers) return putDecimal(to, value);
+  if (width == 4) {
+    std::memcpy(to, digitPairs[value / 100].data(), 2);
+    std::memcpy(to + 2, digitPairs[value % 100].data(), 2);
+    return to + 4;
+  }
+  const SmallNumberText& text = smallNumberTexts[value];
+  std::memcpy(to, text.digits.data(), text.digits.size());
+  return to + text.size;
 }
 
 /// Two digits, with a leading zero below 10. Precondition: 0 <= value <= 99.
 inline char* putTwoDigits(char* to, int value) {
-  *to++ = static_cast<char>('0' + value / 10);
-  *to++ = static_cast<char>('0' + value % 10);
-  return to;
+  std::memcpy(to, digitPairs[static_cast<std::size_t>(value)].data(), 2);
+  return to + 2;
 }
 
 /// `name` in lower case, as the local part of an address holds it.
@@ -228,7 +293,9 @@ inline constexpr std::array fields{
           true,
           DrawSet{Draw::sex, Draw::firstName},
           {field_values::classicFirstNames, field_values::usFirstNames},
-          [](char* to, const PersonalRecord& r) { return field_values::put(to, r.firstName); },
+          [](char* to, const PersonalRecord& r) {
+            return field_values::putFromSlot<nameSlotWidth>(to, r.firstName);
+          },
           "the first name, from the male or the female list, or in **us** from the first names "
           "of the sex's own, by how many children were given each."},
     Field{"last_name",
@@ -238,7 +305,9 @@ inline constexpr std::array fields{
           true,
           DrawSet{Draw::surname},
           {field_values::classicSurnames, field_values::usSurnames},
-          [](char* to, const PersonalRecord& r) { return field_values::put(to, r.surname); },
+          [](char* to, const PersonalRecord& r) {
+            return field_values::putFromSlot<nameSlotWidth>(to, r.surname);
+          },
           "the surname."},
     Field{"sex", "male or female", FieldKind::text, "TEXT NOT NULL", true, DrawSet{Draw::sex},
           inEverySet(ByteSet::of("malefemale"), std::string_view("female").size()),
@@ -281,9 +350,9 @@ inline constexpr std::array fields{
                       field_values::digitsOf(us_tables::HouseNumbers::Number::highest) + 1 +
                           us_tables::Streets::Street::longest}},
           [](char* to, const PersonalRecord& r) {
-            to = field_values::putDecimal(to, static_cast<std::uint64_t>(r.houseNumber));
+            to = field_values::putDecimal(to, static_cast<std::uint64_t>(r.houseNumber), 0);
             *to++ = ' ';
-            return field_values::put(to, r.street);
+            return field_values::putFromSlot<nameSlotWidth>(to, r.street);
           },
           "the house number, a blank and the street, as in \"**332 Lincoln Rd.**\"; in **us** "
           "the numbers run from 1 and small ones are the commonest, as in \"**418 Oak Ave**\"."},
@@ -298,7 +367,7 @@ inline constexpr std::array fields{
            ValueFacts{ByteSet::of(us_tables::Places::CityLine::bytes),
                       us_tables::Places::CityLine::longest - field_values::cityLineTail}},
           [](char* to, const PersonalRecord& r) {
-            return field_values::put(to, splitCityLine(r.cityLine).city);
+            return field_values::putFromSlot<cityLineSlotWidth>(to, splitCityLine(r.cityLine).city);
           },
           "the city, as in \"**Missoula**\"; in **us** the place of the ZIP code."},
     Field{"state",
@@ -311,7 +380,7 @@ inline constexpr std::array fields{
                       field_values::longestOfEach(CityList.rows(), field_values::stateOf)},
            ValueFacts{field_values::capitals, 2}},
           [](char* to, const PersonalRecord& r) {
-            return field_values::put(to, splitCityLine(r.cityLine).state);
+            return field_values::putExactly<2>(to, splitCityLine(r.cityLine).state);
           },
           "the state's two-letter code, as in \"**MT**\"."},
     Field{"zip",
@@ -324,7 +393,7 @@ inline constexpr std::array fields{
                       field_values::longestOfEach(CityList.rows(), field_values::zipOf)},
            ValueFacts{field_values::digits, 5}},
           [](char* to, const PersonalRecord& r) {
-            return field_values::put(to, splitCityLine(r.cityLine).zip);
+            return field_values::putExactly<5>(to, splitCityLine(r.cityLine).zip);
           },
           "the city's five-digit ZIP code, as in \"**59807**\" or \"**01581**\", its leading "
           "zeros kept."},
@@ -344,9 +413,9 @@ inline constexpr std::array fields{
                       us_tables::Places::AreaCode::longest + 1 +
                           field_values::digitsOf(usExchange) + 1 + usLineNumberDigits}},
           [](char* to, const PersonalRecord& r) {
-            to = field_values::put(to, r.areaCode);
+            to = field_values::putExactly<5>(to, r.areaCode);
             *to++ = ' ';
-            to = field_values::putDecimal(to, static_cast<std::uint64_t>(r.exchange));
+            to = field_values::putDecimal(to, static_cast<std::uint64_t>(r.exchange), 0);
             *to++ = '-';
             return field_values::putDecimal(to, static_cast<std::uint64_t>(r.lineNumber),
                                             r.lineNumberDigits);
@@ -382,7 +451,8 @@ inline constexpr std::array fields{
            ValueFacts{field_values::digits | ByteSet::of(" "), cardNumberTextSize}},
           [](char* to, const PersonalRecord& r) {
             return r.cardValue != 0 ? putCardNumber(to, r.cardValue)
-                                    : field_values::put(to, field_values::cardDigits(r.cardNumber));
+                                    : field_values::putExactly<cardNumberTextSize>(
+                                          to, field_values::cardDigits(r.cardNumber));
           },
           "the card number, as in \"**0044 3487 4399 1753**\", which belongs to no real "
           "account; in **us** 16 digits under Visa's **4** or Mastercard's **51** to **55**, "

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "generator/record_generator.h"
@@ -129,6 +130,32 @@ TEST(FieldsTest, AUsRecordsValuesAreWrittenAsItsSetHasThem) {
         std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.name == name; });
     ASSERT_NE(field, fields.end());
     EXPECT_EQ(valueOf(*field, us), value);
+  }
+}
+
+// Numbers as the fields write them: without leading zeros, or with four digits at least, and
+// two digits with a leading zero; the same from the tables as from their arithmetic.
+TEST(FieldsTest, NumbersAreWrittenWithTheirDigitsAndNoMore) {
+  const auto decimal = [](std::uint64_t value, int width) {
+    std::array<char, 32> room{};
+    const char* const end = field_values::putDecimal(room.data(), value, width);
+    return std::string(static_cast<const char*>(room.data()), end);
+  };
+  const std::tuple<std::uint64_t, int, std::string> cases[] = {
+      {0, 0, "0"},        {7, 0, "7"},          {99, 0, "99"},        {999, 0, "999"},
+      {9'999, 0, "9999"}, {10'000, 0, "10000"}, {19'999, 0, "19999"}, {0, 4, "0000"},
+      {5, 4, "0005"},     {123, 4, "0123"},     {9'999, 4, "9999"},   {12'345, 4, "12345"},
+  };
+  for (const auto& [value, width, text] : cases) {
+    EXPECT_EQ(decimal(value, width), text) << value << " in " << width;
+  }
+  for (std::uint64_t value = 0; value < field_values::smallNumbers; ++value) {
+    ASSERT_EQ(decimal(value, 0), std::to_string(value));
+  }
+  std::array<char, 2> pair{};
+  for (const auto& [value, text] : {std::pair{0, "00"}, {7, "07"}, {60, "60"}, {99, "99"}}) {
+    field_values::putTwoDigits(pair.data(), value);
+    EXPECT_EQ(std::string_view(pair.data(), 2), text);
   }
 }
 

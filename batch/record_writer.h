@@ -62,7 +62,8 @@ class RecordWriter {
   /// The room that a writer may write into past the end of what it says an identity takes,
   /// which whoever gives it a buffer keeps: the texts around a row's values are kept in slots
   /// of a fixed size and copied whole, then the end moved on by the text's own length.
-  static constexpr std::size_t slack = 32;
+  static constexpr std::size_t slack = 64;
+  static_assert(slack >= field_values::widestCopy);
 
   virtual ~RecordWriter() = default;
 
@@ -117,7 +118,8 @@ class WriterOf : public RecordWriter {
 /// separators, keys and quotes.
 class SlotText {
  public:
-  static constexpr std::size_t capacity = RecordWriter::slack;
+  static constexpr std::size_t capacity = 32;
+  static_assert(capacity <= RecordWriter::slack);
 
   SlotText() = default;
   /// Throws std::invalid_argument for a text longer than the slot.

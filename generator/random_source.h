@@ -12,7 +12,10 @@ namespace vorlix {
 /// Maps 64 random bits to a real in [0, 1) by their top 53 bits; the largest
 /// result is 1 - 2^-53.
 inline double unitFromBits(std::uint64_t bits) {
-  return static_cast<double>(bits >> 11) * 0x1.0p-53;
+  // The top 53 bits are below 2^53, so as a signed number they are the same value, which one
+  // instruction converts exactly; the conversion of an unsigned 64-bit number takes a test and
+  // a few more, at every draw.
+  return static_cast<double>(static_cast<std::int64_t>(bits >> 11)) * 0x1.0p-53;
 }
 
 namespace random_source_detail {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "generator/data_set.h"
+#include "generator/list_slots.h"
 #include "generator/lookup_lists.h"
 #include "generator/personal_record.h"
 #include "generator/random_source.h"
@@ -137,19 +138,22 @@ constexpr const auto& firstNameListOf(FirstNameList list) {
 }
 
 /// The record that the draws `values` make: its numbers, and its texts looked up in the lists,
-/// the first name in the list of `sex`. Every position in `values` lies in its list.
+/// the first name in the list of `sex`. Every position in `values` lies in its list. The texts
+/// of varying length are views into the lists' slots (list_slots.h).
 inline PersonalRecord recordFrom(const DrawnValues& values, FirstNameList sex, std::uint64_t id) {
   const auto value = [&](Draw draw) { return values[static_cast<std::size_t>(draw)]; };
   const auto number = [&](Draw draw) { return static_cast<std::int16_t>(value(draw)); };
   const CityRow& city = CityList.at(value(Draw::city));
+  const int firstName = value(Draw::firstName);
   return PersonalRecord{
       .id = id,
       .sex = sex,
-      .firstName = firstNameListOf(sex).at(value(Draw::firstName)),
-      .surname = SurnameList.at(value(Draw::surname)),
+      .firstName = sex == FirstNameList::female ? femaleFirstNameSlots.at(firstName)
+                                                : maleFirstNameSlots.at(firstName),
+      .surname = surnameSlots.at(value(Draw::surname)),
       .houseNumber = number(Draw::houseNumber),
-      .street = StreetList.at(value(Draw::street)),
-      .cityLine = city.cityLine,
+      .street = streetSlots.at(value(Draw::street)),
+      .cityLine = cityLineSlots.at(value(Draw::city)),
       .areaCode = city.areaCode,
       .exchange = number(Draw::exchange),
       .lineNumber = number(Draw::lineNumber),
@@ -211,12 +215,20 @@ inline PersonalRecord identityAt(std::uint64_t seed, std::uint64_t ordinal,
   // of its own the identity draws its sex first, as draw 1, and every other draw moves on by one.
   const std::uint64_t after = sex ? 0 : 1;
   DrawnValues values{};
-  for (std::size_t draw = 1; draw < wholeNumberDrawCount; ++draw) {
-    const Range range = drawRanges[draw];
-    values[draw] = wanted.contains(static_cast<Draw>(draw))
-                       ? wholeFromUniform(source.uniform(draw + after), range.span, range.base)
-                       : range.base;
+  // One draw for each entry of the table of draws after the sex, each with its range as the
+  // constant the table makes it: a loop over the table's places would work the range out, and
+  // test for the end, at every draw (measured: a quarter of the instructions of a classic
+  // identity).
+  [&]<std::size_t... Place>(std::index_sequence<Place...>) {
+    const auto make = [&]<std::size_t Draw>() {
+      constexpr Range range = drawRanges[Draw];
+      values[Draw] = wanted.contains(static_cast<vorlix::Draw>(Draw))
+                         ? wholeFromUniform(source.uniform(Draw + after), range.span, range.base)
+                         : range.base;
+    };
+    (make.template operator()<Place + 1>(), ...);
   }
+  (std::make_index_sequence<wholeNumberDrawCount - 1>{});
   PersonalRecord record = recordFrom(values, sexOf(source, sex, wanted), ordinal);
   record.uuid = uuidOf(source, after, wanted);
   return record;

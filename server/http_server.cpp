@@ -689,15 +689,14 @@ awaitable<void> HttpServer::Impl::writeAnswer(beast::tcp_stream& stream, Answer&
   allowEveryOrigin(response);
   exchange.status = response.result_int();
   const Clock::time_point began = Clock::now();
-  if (answer.batch) {
-    // A body of one run is made here, whole, and goes with its length.
+  // A body of one run of the command line's many jobs is made here, whole, and goes with its
+  // length.
+  if (answer.batch && BatchStream::runsOf(*answer.batch, BatchStream::runBytes) <= 1) {
     BatchStream whole(*answer.batch, 1);
-    if (whole.runCount() <= 1) {
-      for (std::string_view piece = whole.next(); !piece.empty(); piece = whole.next()) {
-        response.body() += piece;
-      }
-      answer.batch.reset();
+    for (std::string_view piece = whole.next(); !piece.empty(); piece = whole.next()) {
+      response.body() += piece;
     }
+    answer.batch.reset();
   }
   if (answer.batch) {
     co_await streamBatch(stream, answer, head, exchange, began);
