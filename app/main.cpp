@@ -10,8 +10,10 @@
 // cannot be set up or the system has no entropy to give; 2 for a command line that cannot be
 // used; killed by a signal, the signal's own status.
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <span>
@@ -29,6 +31,7 @@
 #include "generator/time_of_day.h"
 #include "screens/main_menu.h"
 #include "server/http_server.h"
+#include "server/log_writer.h"
 
 namespace {
 
@@ -70,25 +73,34 @@ void runBatch(const vorlix::Options& options) {
 }
 
 void runServer(const vorlix::Options& options) {
+  // With standard error closed, its number would go to the first socket opened, and the log
+  // into a client's connection: it is held by /dev/null instead, and the log goes nowhere.
+  if (::fcntl(STDERR_FILENO, F_GETFD) < 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0 && null != STDERR_FILENO) {
+      ::dup2(null, STDERR_FILENO);
+      ::close(null);
+    }
+  }
   vorlix::ServerSettings settings;
   settings.address = options.address;
   settings.threads = options.jobs.value_or(vorlix::defaultJobs());
   settings.maxCount = options.maxCount;
   settings.logRequests = !options.quiet;
+  // Every line goes through the log's own thread, the first as well: a log that nobody reads
+  // holds up no request, and the server stops when told whatever the log does.
+  vorlix::LogWriter log(STDERR_FILENO);
   vorlix::serve(
       settings,
-      [](const vorlix::ListenAddress& address) {
-        vorlix::writeAll(STDERR_FILENO, "vorlix: serving http://" + vorlix::authorityOf(address) +
-                                            "/ until SIGINT or SIGTERM\n");
+      [&log](const vorlix::ListenAddress& address) {
+        // The form of this line is kept as it is, so that a script can read the port from it.
+        log.write("vorlix: serving http://" + vorlix::authorityOf(address) +
+                  "/ until SIGINT or SIGTERM\n");
       },
-      [](std::string_view line) {
-        // The log is the server's account to whoever watches it; a log that cannot be written
-        // is no reason to stop serving.
-        try {
-          vorlix::writeAll(STDERR_FILENO, line);
-        } catch (const vorlix::FatalError&) {
-        }
-      });
+      [&log](std::string_view line) { log.write(line); });
+  // What waits is written, and the count of the lines dropped if any were, unless the log's
+  // reader has stalled: then the server ends without them.
+  log.finish(std::chrono::milliseconds(500));
 }
 
 void report(const std::string& message) {

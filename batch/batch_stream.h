@@ -3,16 +3,16 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 #include "batch/formats.h"
 #include "batch/record_writer.h"
+#include "batch/worker_pool.h"
 #include "generator/personal_record.h"
 
 namespace vorlix {
@@ -37,9 +37,12 @@ struct StreamPlan {
 /// for any count.
 ///
 /// With one job the stream starts no thread: next() makes each run as it is asked for. With
-/// more, that many workers make the runs ahead, each into a buffer of its own, at most two runs
-/// for each worker ahead of the one given last; next() gives them in order. Identity k depends
-/// on the seed and k alone, so the pieces are the same bytes for any number of jobs.
+/// more, that many workers of its own make the runs ahead, each into a buffer of its own, at
+/// most two runs for each worker ahead of the one given last; next() gives them in order. A
+/// stream may instead have its runs made by a pool that it shares with other streams (a server's
+/// downloads): the same two runs a worker of the pool at most, but beyond the run that next()
+/// gives next, only while the pool's budget has a unit for each. Identity k depends on the seed
+/// and k alone, so the pieces are the same bytes for any number of jobs.
 class BatchStream {
  public:
   /// The buffer that one run is written into: a run holds as many identities as fit. Runs of
@@ -53,12 +56,31 @@ class BatchStream {
   static constexpr std::size_t oneJobRunBytes = 64 * 1024;
 
   BatchStream(const StreamPlan& plan, unsigned jobs);
+  /// A stream whose runs, of `bytesPerRun` each, `pool` makes, with at most 2 x pool.workers()
+  /// of them made or under way at once, and each beyond the one that next() gives next holding a
+  /// unit of pool.budget() until it has been given and left behind. The pool outlives the
+  /// stream.
+  BatchStream(const StreamPlan& plan, WorkerPool& pool, std::size_t bytesPerRun = runBytes);
+  /// Waits for the runs that workers are making for it at that moment, no others.
   ~BatchStream();
   BatchStream(const BatchStream&) = delete;
   BatchStream& operator=(const BatchStream&) = delete;
 
   /// The next piece, or an empty one once all are given. It stays valid until the next call.
+  /// Waits for a worker when its run is not made yet: where no wait may block, ask ready() or
+  /// whenReady() first.
   std::string_view next();
+
+  /// Whether next() gives its piece at once, with no wait for a worker. Like next(), it leaves
+  /// the piece given last behind: that piece is no longer valid.
+  bool ready();
+
+  /// Calls `notify` once next() can give its piece at once: now, on this thread, if it can;
+  /// otherwise on the worker's thread once it has made the run, with no lock held, so that
+  /// `notify` may hand the news to whichever thread takes the pieces. One call at a time: the
+  /// next only once `notify` has been called. It leaves the piece given last behind, as ready()
+  /// does.
+  void whenReady(std::function<void()> notify);
 
   /// The identities in the pieces given so far.
   std::uint64_t identitiesGiven() const { return given_; }
@@ -66,8 +88,14 @@ class BatchStream {
   /// The identities that one run holds.
   std::uint64_t identitiesPerRun() const { return perRun_; }
 
+  /// The runs of identities in the stream, the pieces between its start and its end.
+  std::uint64_t runCount() const { return runCount_; }
+
+  /// The runs that `plan` makes in runs of `bytesPerRun`: 1 or none for a batch that fits one.
+  static std::uint64_t runsOf(const StreamPlan& plan, std::size_t bytesPerRun);
+
   /// The worker threads it started.
-  std::size_t workerCount() const { return workers_.size(); }
+  std::size_t workerCount() const { return ownPool_ ? ownPool_->workers() : 0; }
 
  private:
   /// A buffer for one run, and which run it holds or is to hold next.
@@ -75,19 +103,36 @@ class BatchStream {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
     std::uint64_t run = 0;
-    bool ready = false;
-    /// Told when the slot's run is ready and when the slot may take its next run: each slot has
-    /// its own, so that only those waiting for this slot wake.
-    std::condition_variable changed;
+    enum class State { free, making, ready } state = State::free;
+    bool holdsBudget = false;  // a unit of the pool's budget, given back as the slot is freed
   };
 
+  /// What the stream shares with the tasks it gives the pool, which may outlive it: a task
+  /// that begins once the stream has gone finds `stream` null and does nothing.
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;  // a run made, or the last task under way ended
+    BatchStream* stream = nullptr;
+    unsigned making = 0;  // tasks filling one of the stream's slots at this moment
+  };
+
+  struct Sized {
+    std::size_t bytesPerRun;
+  };
+  BatchStream(const StreamPlan& plan, Sized sized);
+  /// Has `pool` make the runs, into as many slots as two for each of its workers.
+  void start(WorkerPool& pool, bool budgeted);
   /// Writes run `run` into `slot`.
   void fill(Slot& slot, std::uint64_t run) const;
   /// The bytes of a slot's buffer: room for a run, and the writer's slack after it.
   std::size_t slotBytes() const { return perRun_ * writer_->maxRecordSize() + RecordWriter::slack; }
-  void work();
-  /// Stops the workers and waits for them to end.
-  void stop();
+  /// Gives the pool the runs that free slots may take, as far as the budget lets them.
+  void scheduleLocked();
+  /// The task that makes run `run` in slot `at`, on a worker.
+  static void make(const std::shared_ptr<Shared>& shared, std::size_t at, std::uint64_t run);
+  bool readyLocked() const;
+  /// Leaves behind the run that next() gave last, if it is still held: its slot is free again.
+  void leaveLastLocked();
 
   StreamPlan plan_;
   std::unique_ptr<RecordWriter> writer_;
@@ -98,12 +143,18 @@ class BatchStream {
   std::uint64_t given_ = 0;
   std::string schema_;  // a schema-only batch's one piece
 
+  std::unique_ptr<WorkerPool> ownPool_;  // the workers of its own, when it has any
+  WorkerPool* pool_ = nullptr;           // who makes the runs ahead; none: next() makes them
+  bool budgeted_ = false;                // runs beyond the next hold units of pool_'s budget
   std::unique_ptr<Slot[]> slots_;
   std::size_t slotCount_ = 0;
-  std::mutex mutex_;
-  std::uint64_t nextToTake_ = 0;  // the run that the next worker to ask takes
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  std::shared_ptr<Shared> shared_;
+  bool lastHeld_ = false;  // the run next() gave last is still the caller's
+  // Under shared_->mutex:
+  std::uint64_t nextToMake_ = 0;  // the run that the next free slot takes
+  bool outsideBudget_ = false;    // one run is made or held without a unit of the budget
+  std::function<void()> notify_;  // told once run `awaited_` is made
+  std::uint64_t awaited_ = 0;
 };
 
 }  // namespace vorlix

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/test_deadline.h"
+#include "batch/worker_pool.h"
 #include "generator/record_generator.h"
 
 namespace vorlix {
@@ -127,6 +131,89 @@ TEST(BatchStreamTest, OneJobStartsNoThreadAndMoreStartAsManyAsThereAreRuns) {
   EXPECT_EQ(BatchStream(planOf(RecordFormat::csv, 0, 0, 0), 8).workerCount(), 0u);
 }
 
+// A reader that never waits in next(): it asks to be told when the next piece is ready, as a
+// server does that cannot block a thread, and takes each piece only then.
+Taken takeWhenTold(BatchStream& stream) {
+  Taken taken;
+  std::mutex mutex;
+  std::condition_variable changed;
+  for (;;) {
+    bool told = false;
+    stream.whenReady([&] {
+      const std::lock_guard lock(mutex);
+      told = true;
+      changed.notify_one();
+    });
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return told; });
+    }
+    EXPECT_TRUE(stream.ready());
+    const std::string_view piece = stream.next();
+    if (piece.empty()) return taken;
+    taken.bytes += piece;
+  }
+}
+
+// Streams that share a pool, each taken on a thread of its own, give their own batches: the
+// same bytes as alone, whatever the budget, none at all included.
+TEST(BatchStreamTest, StreamsThatShareAPoolGiveTheSameBytes) {
+  const TestDeadline deadline;
+  for (const std::size_t budget : {std::size_t{0}, std::size_t{3}, Budget::unlimited}) {
+    SCOPED_TRACE(testing::Message() << "budget " << budget);
+    WorkerPool pool(3, budget);
+    std::vector<StreamPlan> plans;
+    for (const RecordFormat format :
+         {RecordFormat::csv, RecordFormat::json, RecordFormat::sql, RecordFormat::text}) {
+      plans.push_back(planOf(format, 0, 6'000, 6'000));
+      plans.push_back(planOf(format, 17, 17, 6'000));
+    }
+    std::vector<std::string> expected;
+    for (const StreamPlan& plan : plans) expected.push_back(expectedOf(plan));
+    std::vector<std::string> got(plans.size());
+    std::vector<std::thread> readers;
+    for (std::size_t at = 0; at < plans.size(); ++at) {
+      readers.emplace_back([&, at] {
+        // Runs of 8 KiB, so that each stream has many.
+        BatchStream stream(plans[at], pool, 8 * 1024);
+        got[at] = at % 2 ? takeAll(stream).bytes : takeWhenTold(stream).bytes;
+      });
+    }
+    for (std::thread& reader : readers) reader.join();
+    for (std::size_t at = 0; at < plans.size(); ++at) {
+      EXPECT_EQ(got[at].size(), expected[at].size()) << "stream " << at;
+      EXPECT_TRUE(got[at] == expected[at]) << "stream " << at;
+    }
+    EXPECT_EQ(pool.budget().left(), budget) << "units of the budget were not given back";
+  }
+}
+
+// Streams that stall with runs made ahead hold the budget, and a stream after them still goes
+// on, a run at a time; once they end, the budget is whole again.
+TEST(BatchStreamTest, StalledStreamsHoldTheBudgetAndGiveItBackAsTheyEnd) {
+  const TestDeadline deadline;
+  WorkerPool pool(2, 5);
+  const StreamPlan plan = planOf(RecordFormat::csv, 0, 20'000, 20'000);
+  {
+    // Each of two slots a worker beyond the first takes a unit: 3, then the 2 left.
+    auto first = std::make_unique<BatchStream>(plan, pool, 8 * 1024);
+    auto second = std::make_unique<BatchStream>(plan, pool, 8 * 1024);
+    ASSERT_FALSE(first->next().empty());
+    ASSERT_FALSE(second->next().empty());
+    EXPECT_EQ(pool.budget().left(), 0u);
+    BatchStream third(plan, pool, 8 * 1024);
+    EXPECT_TRUE(takeWhenTold(third).bytes == expectedOf(plan));
+    EXPECT_EQ(pool.budget().left(), 0u);
+    first.reset();
+    EXPECT_EQ(pool.budget().left(), 3u);
+    // Left mid-way, after a piece was taken and with the next one asked for.
+    ASSERT_FALSE(second->next().empty());
+    second->ready();
+    second.reset();
+  }
+  EXPECT_EQ(pool.budget().left(), 5u);
+}
+
 // A stream left behind mid-way (its reader gone, its response cut off) stops its workers at
 // once, however far the batch had yet to go.
 TEST(BatchStreamTest, AStreamLeftMidwayStopsItsWorkers) {
@@ -134,6 +221,12 @@ TEST(BatchStreamTest, AStreamLeftMidwayStopsItsWorkers) {
   for (const unsigned jobs : {2u, 8u}) {
     BatchStream stream(planOf(RecordFormat::json, 0, 1'000'000'000'000, 1'000'000'000'000), jobs);
     for (int piece = 0; piece < 20; ++piece) ASSERT_FALSE(stream.next().empty());
+  }
+  // With a pool that it shares, it ends without waiting for the runs the pool has yet to begin.
+  WorkerPool pool(2);
+  for (int stream = 0; stream < 50; ++stream) {
+    BatchStream left(planOf(RecordFormat::json, 0, 1'000'000'000'000, 1'000'000'000'000), pool);
+    ASSERT_FALSE(left.next().empty());
   }
 }
 

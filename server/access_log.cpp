@@ -6,7 +6,7 @@
 namespace vorlix {
 
 std::string accessLogLine(std::string_view host, std::time_t when, std::string_view requestLine,
-                          unsigned status, std::uint64_t bytes) {
+                          unsigned status, std::uint64_t bytes, bool cut) {
   std::tm local{};
   localtime_r(&when, &local);
   std::array<char, 64> date{};
@@ -35,7 +35,8 @@ std::string accessLogLine(std::string_view host, std::time_t when, std::string_v
       line += hex[byte & 0xf];
     }
   }
-  line += "\" " + std::to_string(status) + " " + (bytes == 0 ? "-" : std::to_string(bytes)) + "\n";
+  line += "\" " + std::to_string(status) + " " + (bytes == 0 ? "-" : std::to_string(bytes)) +
+          (cut ? " cut\n" : "\n");
   return line;
 }
 

@@ -40,6 +40,11 @@ TEST(AccessLogTest, ALineIsInTheCommonLogFormat) {
             "200 231\n");
   EXPECT_EQ(accessLogLine("::1", when, "HEAD / HTTP/1.0", 200, 0),
             "::1 - - [26/Dec/2026:07:30:05 +0000] \"HEAD / HTTP/1.0\" 200 -\n");
+  // A response cut short says so after what went of it.
+  EXPECT_EQ(accessLogLine("::1", when, "GET / HTTP/1.1", 200, 65536, true),
+            "::1 - - [26/Dec/2026:07:30:05 +0000] \"GET / HTTP/1.1\" 200 65536 cut\n");
+  EXPECT_EQ(accessLogLine("::1", when, "-", 503, 0, true),
+            "::1 - - [26/Dec/2026:07:30:05 +0000] \"-\" 503 - cut\n");
 }
 
 TEST(AccessLogTest, TheDateIsLocalTimeWithItsOffset) {

@@ -1,5 +1,11 @@
 #include "server/listen_address.h"
 
+// Asio's headers use std::exchange without including <utility> in Boost 1.74.
+#include <utility>
+// clang-format off
+#include <boost/asio/ip/address.hpp>
+// clang-format on
+
 #include "base/quoting.h"
 
 namespace vorlix {
@@ -34,6 +40,13 @@ Reading<ListenAddress> readListenAddress(std::string_view text) {
     return refused(refusal->message.substr(refusal->message.find(": ") + 2));
   }
   address.port = static_cast<std::uint16_t>(std::get<std::uint64_t>(number));
+  // An address is never looked up, so that a mistyped one (999.1.1.1) is not sent to the
+  // system's resolver; localhost is the one name, looked up as the server starts.
+  boost::system::error_code ec;
+  boost::asio::ip::make_address(address.host, ec);
+  if (ec && address.host != "localhost") {
+    return refused("the host must be an IP address, such as 127.0.0.1 or [::1], or localhost");
+  }
   return address;
 }
 

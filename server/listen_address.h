@@ -18,8 +18,9 @@ struct ListenAddress {
 };
 
 /// Reads "[HOST:]PORT" as --serve takes it: "8080", "0.0.0.0:8080", "[::1]:8080",
-/// "localhost:80"; an empty text is the default, loopback on port 8080. The host is only taken
-/// apart here; whether it names an address of this machine shows when the server listens.
+/// "localhost:80"; an empty text is the default, loopback on port 8080. The host is an IPv4 or
+/// IPv6 address, or `localhost`, the one name, looked up when the server listens; whether it is
+/// an address of this machine shows then too.
 Reading<ListenAddress> readListenAddress(std::string_view text);
 
 /// The address as a URL's authority shows it: "127.0.0.1:8080", "[::1]:8080".

@@ -27,6 +27,8 @@ TEST(ListenAddressTest, ReadsAPortAndAHostBeforeIt) {
 }
 
 TEST(ListenAddressTest, SaysWhatIsWrongWithAnAddressItCannotRead) {
+  const std::string notAnAddress =
+      "the host must be an IP address, such as 127.0.0.1 or [::1], or localhost";
   const std::pair<std::string, std::string> cases[] = {
       {"http", "invalid address 'http': not a whole number"},
       {"65536", "invalid address '65536': it must be from 0 to 65535"},
@@ -39,6 +41,12 @@ TEST(ListenAddressTest, SaysWhatIsWrongWithAnAddressItCannotRead) {
       {"[::1]", "invalid address '[::1]': it must be [HOST:]PORT, as in [::1]:8080"},
       {"[]:80", "invalid address '[]:80': the host between '[' and ']' is empty"},
       {"a:\x1b[31m", "invalid address 'a:\\033[31m': not a whole number"},
+      // No name but localhost is looked up, and no address that is not one.
+      {"999.1.1.1:8080", "invalid address '999.1.1.1:8080': " + notAnAddress},
+      {"example.com:80", "invalid address 'example.com:80': " + notAnAddress},
+      {"127.1:80", "invalid address '127.1:80': " + notAnAddress},
+      {"[::g]:80", "invalid address '[::g]:80': " + notAnAddress},
+      {"LOCALHOST:80", "invalid address 'LOCALHOST:80': " + notAnAddress},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);

@@ -5,23 +5,34 @@
                is what the command line writes for the same options, byte for byte; GET and
                HEAD, the Content-Type of each format, the seed told in Vorlix-Seed, the fields
                that let any page read the API, downloads with a file name, and refusals with
-               the command line's own messages
-  hostile      malformed request lines, a request line and header fields far beyond the limit,
-               bad percent-encoding, NUL and other control bytes, SQL in table and fields, paths
-               that climb out of the root, other methods, requests with a body
+               the command line's own messages; --max-count
+  hostile      malformed request lines, a request line and header fields beyond the limit and
+               just within it, bad percent-encoding, NUL and other control bytes, SQL in table
+               and fields, paths that climb out of the root, other methods, requests with a
+               body of any size and any spelling of its length, each way of smuggling a request
+               in a body, CORS on every error
+  protocol     Host, the absolute form, versions, an empty line before the request, 204
   connections  HTTP/1.0 with and without keep-alive, several requests on one connection, and
                requests pipelined in one write, answered in order
   slow         300 requests half sent while another is answered at once, and closed when the
-               header timeout runs out; a reader that stops reading a 20 MB stream while the
-               server's memory stays flat and others are answered, until the write timeout ends
-               it; clients that leave mid-stream
-  limits       one connection more than the server takes is told 503 at once
+               header timeout runs out, idle connections when the idle time does; a reader that
+               stops reading a 20 MB stream while the server's memory stays flat, until the
+               write timeout ends it, and one that reads too slowly, until the minimum rate
+               does; clients that leave mid-stream
+  many         threads and memory under many downloads, and under 500 readers that stall
+  limits       one connection more than the server takes is told 503, after its request is
+               read; a descriptor limit of 64, from the start and lowered while it runs
   stop         SIGTERM under load: no new connection, idle ones closed at once, a response under
-               way finished, one that cannot finish ended with the drain, exit status 0
-  log          one Common Log Format line a request, and none with --quiet
+               way finished, one that cannot finish ended with the drain and logged as cut,
+               exit status 0; at once when idle, and at a second signal
+  log          one Common Log Format line a request, and none with --quiet; a log on a pipe
+               that nobody reads, which holds up no request and no stop, and tells what it
+               dropped once it is read again; standard error closed
 
 Every server is the program itself, started with --serve=127.0.0.1:0, its port read from the
-first line it writes on standard error. Every wait has a deadline.
+first line it writes on standard error, whose form is held here as a stable interface. Every wait
+has a deadline. (The faults planted inside a session, an answer and a stream that throw, are the
+unit test HttpServerTest's: nothing from outside can plant them.)
 
     check_server.py PROGRAM
 """
@@ -32,6 +43,7 @@ import json
 import os
 import re
 import resource
+import select
 import signal
 import socket
 import struct
@@ -46,11 +58,23 @@ HOST = "127.0.0.1"
 IO_SECONDS = 20
 # The server's own limits (ServerSettings), which the timing checks hold it to.
 HEADER_TIMEOUT = 10.0
+IDLE_TIMEOUT = 5.0
 WRITE_TIMEOUT = 30.0
+RATE_GRACE = 10.0
+MIN_SEND_RATE = 32 * 1024
 DRAIN_TIMEOUT = 5.0
+LINGER_TIMEOUT = 2.0
 MAX_CONNECTIONS = 512
 HEADER_LIMIT = 16 * 1024
 DEFAULT_MAX_COUNT = 1_000_000
+# Under ThreadSanitizer every byte has shadow memory beside it and every thread state of its
+# own; under AddressSanitizer freed memory waits in quarantine and every block has red zones.
+SANITIZER = ("thread" if os.environ.get("VORLIX_THREAD_SANITIZER") == "ON" else
+             "address" if os.environ.get("VORLIX_SANITIZE") == "ON" else None)
+MEMORY_FACTOR = {"thread": 4, "address": 2, None: 1}[SANITIZER]
+# And every step takes longer, a process's exit too.
+SLOWDOWN = 1 if SANITIZER is None else 2
+START_LINE = re.compile(r"vorlix: serving http://(127\.0\.0\.1|\[::1\]):(\d+)/ until SIGINT or SIGTERM")
 
 FORMATS = ["text", "csv", "tsv", "json", "json-array", "sql", "psql"]
 TAKES_FIELDS = FORMATS[1:]
@@ -92,30 +116,56 @@ class Failed(Exception):
 
 
 class Server:
-    """`vorlix --serve=127.0.0.1:0 ARGS`, its standard error read line by line as it comes."""
+    """`vorlix --serve=127.0.0.1:0 ARGS`, its standard error read line by line as it comes, or,
+    with read_log=False, left unread after the first line until resume_log(). `nofile` is the
+    descriptor limit it starts with."""
 
-    def __init__(self, program, *args, env=None):
+    def __init__(self, program, *args, env=None, read_log=True, nofile=None):
         self.args = list(args)
+        limit = None if nofile is None else (
+            lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (nofile, nofile)))
         self.process = subprocess.Popen([program, f"--serve={HOST}:0", *args],
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.PIPE, env=env)
+                                        stderr=subprocess.PIPE, env=env, preexec_fn=limit)
         self.lines = []  # (time.monotonic() when read, the line without its newline)
         self.changed = threading.Condition()
         self.ended = False
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-        first = self.wait_for_line(lambda line: True, 10, start=0)
-        if first is None:
+        self.reader = None
+        try:
+            first = self._first_line(10)
+        except Failed:
             self.process.kill()
-            raise Failed(f"vorlix {' '.join(args)}: no first line on standard error in 10 s")
-        match = re.fullmatch(r"vorlix: serving http://127\.0\.0\.1:(\d+)/ until SIGINT or SIGTERM",
-                             first[1])
-        if not match:
+            raise
+        match = START_LINE.fullmatch(first)
+        if not match or match.group(1) != HOST:
             self.process.kill()
-            raise Failed(f"vorlix --serve: unexpected first line {first[1]!r}")
-        self.port = int(match.group(1))
+            raise Failed(f"vorlix --serve: the first line is {first!r}, not the start line")
+        self.lines.append((time.monotonic(), first))
+        self.port = int(match.group(2))
         if self.port == 0:
             raise Failed("vorlix --serve=127.0.0.1:0 tells port 0, not the one it listens on")
+        if read_log:
+            self.resume_log()
+
+    def _first_line(self, seconds):
+        """The first line of standard error, read a byte at a time so that nothing after it is
+        taken from the pipe."""
+        fd = self.process.stderr.fileno()
+        line = b""
+        deadline = time.monotonic() + seconds
+        while not line.endswith(b"\n"):
+            ready, _, _ = select.select([fd], [], [], max(deadline - time.monotonic(), 0))
+            byte = os.read(fd, 1) if ready else b""
+            if not byte:
+                raise Failed(f"vorlix --serve {' '.join(self.args)}: no first line on standard "
+                             f"error in {seconds} s: {line!r}")
+            line += byte
+        return line[:-1].decode("latin-1")
+
+    def resume_log(self):
+        """Reads standard error from now on, line by line."""
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
 
     def _read(self):
         for raw in self.process.stderr:
@@ -155,20 +205,33 @@ class Server:
                 self.changed.wait(min(remaining, 0.5))
             return [line for _, line in self.lines[1:]]
 
-    def rss_kib(self):
+    def status_kib(self, field="VmRSS"):
         with open(f"/proc/{self.process.pid}/status", encoding="ascii") as status:
             for line in status:
-                if line.startswith("VmRSS:"):
+                if line.startswith(field + ":"):
                     return int(line.split()[1])
-        raise Failed("no VmRSS in /proc/PID/status")
+        raise Failed(f"no {field} in /proc/PID/status")
+
+    def rss_kib(self):
+        return self.status_kib("VmRSS")
+
+    def threads(self):
+        return len(os.listdir(f"/proc/{self.process.pid}/task"))
+
+    def cpu_seconds(self):
+        """User and system time the server has taken."""
+        with open(f"/proc/{self.process.pid}/stat", encoding="ascii") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def running(self):
         return self.process.poll() is None
 
     def stop(self, signum=signal.SIGTERM, seconds=DRAIN_TIMEOUT + 5):
         """Sends `signum` and returns the exit status, or None if it did not exit in time (it is
-        then killed)."""
-        if self.process.poll() is None:
+        then killed). With signum None it sends none: the signal was sent already, and a second
+        would end the server at once."""
+        if self.process.poll() is None and signum is not None:
             self.process.send_signal(signum)
         try:
             status = self.process.wait(seconds)
@@ -176,7 +239,8 @@ class Server:
             self.process.kill()
             self.process.wait()
             return None
-        self.reader.join(5)
+        if self.reader is not None:
+            self.reader.join(5)
         return status
 
 
@@ -246,6 +310,7 @@ class Connection:
         self.sock.connect((HOST, port))
         self.pending = bytearray()
         self.eof = False
+        self.reset_seen = False  # the server reset the connection rather than closing it
 
     def close(self):
         self.sock.close()
@@ -281,6 +346,7 @@ class Connection:
         except socket.timeout:
             raise Failed("no answer in time") from None
         except ConnectionResetError:
+            self.reset_seen = True
             data = b""
         if not data:
             self.eof = True
@@ -390,6 +456,19 @@ class Connection:
             return False
         return not self.pending
 
+    def reset_after(self, seconds):
+        """Whether a reset comes within `seconds`, from a server that has closed its side: one
+        that closes with bytes of the client's unread resets the connection just after its
+        FIN, and a client still sending then fails, as may one that has yet to read."""
+        if self.reset_seen:
+            return True
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.sock.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR) != 0:
+                return True
+            time.sleep(0.01)
+        return False
+
     def still_open(self, seconds):
         """Whether the connection stays open and silent for `seconds`."""
         try:
@@ -427,8 +506,10 @@ def exchange(port, data, seconds=IO_SECONDS):
 
 
 def error_message(response, where):
-    """The message of an error response, which must be JSON {"error": "<printable ASCII>"}."""
+    """The message of an error response, which must be JSON {"error": "<printable ASCII>"} and
+    carry the fields that let any page read it, as every answer does."""
     body = response.body
+    check_api_fields(response, where)
     check(response.header("Content-Type") == "application/json",
           f"{where}: Content-Type {response.header('Content-Type')!r}")
     check(all(0x20 <= byte < 0x7f for byte in body[:-1]) and body.endswith(b"\n"),
@@ -491,6 +572,7 @@ def body_cases():
                           "fields": "email,id,zip,last_name"})
         if fmt in HAS_HEADER:
             cases.append({"format": fmt, "count": "7", "seed": "16", "header": "no"})
+            cases.append({"format": fmt, "count": "7", "seed": "16", "header": "yes"})
         if fmt in TAKES_TABLE:
             cases.append({"format": fmt, "count": "2500", "seed": "17", "table": "people",
                           "fields": "id,card_number"})
@@ -613,10 +695,12 @@ def check_bodies(program, server):
         check(response.body == command_line_output(program, command_line_of(parameters)),
               f"GET {api(parameters)}&download=yes: not the command line's batch")
 
-    # A page's preflight.
+    # A page's preflight: 204, which has neither a body nor a length (RFC 9110 section 8.6).
     response = fetch(port, "/api/identities", "OPTIONS")
     check(response.status == 204 and response.header("Access-Control-Allow-Origin") == "*" and
-          "GET" in (response.header("Access-Control-Allow-Methods") or ""),
+          "GET" in (response.header("Access-Control-Allow-Methods") or "") and
+          response.header("Content-Length") is None and
+          response.header("Transfer-Encoding") is None,
           f"OPTIONS /api/identities: {response} {response.headers}")
 
     # The page.
@@ -624,6 +708,7 @@ def check_bodies(program, server):
     check(response.status == 200 and
           (response.header("Content-Type") or "").startswith("text/html") and
           b"<html" in response.body.lower(), f"GET /: {response}")
+    check_api_fields(response, "GET /")
 
 
 # Refusals that the command line words the same: (query, command line).
@@ -668,7 +753,8 @@ MALFORMED = [
     b"GET /\r\n\r\n",
     b"GET  / HTTP/1.1\r\nHost: a\r\n\r\n",
     b"GET / HTTP/1.1 extra\r\nHost: a\r\n\r\n",
-    b"GET / HTTP/9.9\r\nHost: a\r\n\r\n",
+    b"GET / HTTP/1.10\r\nHost: a\r\n\r\n",
+    b"\r\n\r\nGET / HTTP/1.1\r\nHost: a\r\n\r\n",
     b"GET / HTTPS/1.1\r\nHost: a\r\n\r\n",
     b"\x01\x02\x03 / HTTP/1.1\r\n\r\n",
     b"GET /a b HTTP/1.1\r\n\r\n",
@@ -684,22 +770,49 @@ MALFORMED = [
 ]
 
 
-def answered_and_closed(port, data, status, where):
-    """Sends `data`; the answer must be `status` with a JSON message, and the connection closed
-    after it. Returns the message."""
+def answered_and_closed(port, data, status, where, sending=None):
+    """Sends `data`, or lets `sending(connection)` send it on a thread of its own while the
+    answer is read; the answer must be `status` with a JSON message, nothing after it, and the
+    connection closed after it, not reset: what the client sent was read first. Returns the
+    message."""
+    connection = Connection(port)
+    sender = None
+    send_failed = []
+
+    def send():
+        try:
+            sending(connection)
+        except OSError as error:
+            send_failed.append(error)
+
     try:
-        response, connection = exchange(port, data)
-    except Failed as failure:
-        check(False, f"{where}: {failure}")
-        return ""
-    try:
+        if sending is None:
+            try:
+                connection.send(data)
+            except OSError as error:
+                send_failed.append(error)
+        else:
+            sender = threading.Thread(target=send, daemon=True)
+            sender.start()
+        response = connection.response(seconds=IO_SECONDS)
         if not check(response.status == status, f"{where}: {response}, not {status}"):
             return ""
         message = error_message(response, where)
-        check(response.header("Connection") == "close" and connection.closed_by_server(5),
-              f"{where}: the connection is not closed after the answer")
+        closed = connection.closed_by_server(LINGER_TIMEOUT + 3)
+        if sender is not None:
+            sender.join(IO_SECONDS)
+        reset = connection.reset_after(0.3) or bool(send_failed)
+        check(response.header("Connection") == "close" and closed and not reset,
+              f"{where}: after the answer, the connection is not closed (closed: {closed}), or "
+              f"reset rather than closed (reset: {reset} {send_failed}), or more came: "
+              f"{bytes(connection.pending[:80])!r}")
         return message
+    except Failed as failure:
+        check(False, f"{where}: {failure}")
+        return ""
     finally:
+        if sender is not None:
+            sender.join(IO_SECONDS)
         connection.close()
 
 
@@ -720,9 +833,21 @@ def check_hostile(program, server):
     ]:
         message = answered_and_closed(port, data, status, what)
         check(limit in message, f"{what}: the message {message!r} does not tell the limit")
-    # Just within the limit, the same request is answered.
-    response = fetch(port, api({"count": "1", "seed": "1"}), headers=[f"X-Pad: {'a' * 15_000}"])
-    check(response.status == 200, f"header fields of 15,000 bytes: {response}")
+    # Just within the limit the same request is answered; just past it, it is not.
+    for pad, status in [(HEADER_LIMIT - 1024, 200), (HEADER_LIMIT + 1024, 431),
+                        (2 * HEADER_LIMIT - 1024, 431)]:
+        where = f"header fields of {pad + 60} bytes"
+        data = (f"GET {api({'count': '1', 'seed': '1'})} HTTP/1.1\r\nHost: a\r\n"
+                f"X-Pad: {'a' * pad}\r\n\r\n").encode()
+        if status == 200:
+            response, connection = exchange(port, data)
+            connection.close()
+            check(response.status == 200, f"{where}: {response}")
+        else:
+            answered_and_closed(port, data, status, where)
+    line = f"GET /api/identities?count=1&pad={'a' * (HEADER_LIMIT + 1024)} HTTP/1.1"
+    answered_and_closed(port, f"{line}\r\nHost: a\r\n\r\n".encode(), 414,
+                        f"a request line of {len(line)} bytes")
 
     # Percent-encoding: a '%' without two hex digits, and decoded bytes that are not printable,
     # which must come back escaped, never raw.
@@ -774,25 +899,124 @@ def check_hostile(program, server):
                   f"{method} {path}: {response}, Allow {response.header('Allow')!r}")
             error_message(response, f"{method} {path}")
 
-    # A request with a body: 413, and the connection closed, as the body is not read.
+    # A request with a body: 413 whatever the size and however its length is spelled, and the
+    # connection closed once what the client sent has been read. A length of no bytes is no
+    # body, however many zeros it has; one that is not a number is malformed.
+    get = b"GET /api/identities?count=2&seed=3 HTTP/1.1\r\nHost: a\r\n"
+    for length, body, status in [("0", b"", 200), ("00", b"", 200), ("0000", b"", 200),
+                                 ("1", b"x", 413), ("01", b"x", 413), ("11", b"hello world", 413),
+                                 ("1, 1", b"x", 413), ("+0", b"", 400), ("0x0", b"", 400),
+                                 ("-0", b"", 400), ("", b"", 400)]:
+        where = f"GET with Content-Length: {length!r}"
+        data = get + f"Content-Length: {length}\r\n\r\n".encode() + body
+        if status == 200:
+            response, connection = exchange(port, data)
+            connection.close()
+            check(response.status == 200 and response.body ==
+                  command_line_output(program, command_line_of({"count": "2", "seed": "3"})),
+                  f"{where}: {response}")
+        else:
+            answered_and_closed(port, data, status, where)
     for what, data in [
         ("POST with a body", b"POST /api/identities HTTP/1.1\r\nHost: a\r\n"
          b"Content-Length: 11\r\n\r\nhello world"),
-        ("GET with a body", b"GET /api/identities HTTP/1.1\r\nHost: a\r\n"
-         b"Content-Length: 4\r\n\r\nGET "),
         ("GET with a chunked body", b"GET /api/identities HTTP/1.1\r\nHost: a\r\n"
          b"Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"),
         ("a body of 1 MB", b"PUT /api/identities HTTP/1.1\r\nHost: a\r\n"
          b"Content-Length: 1000000\r\n\r\n" + b"x" * 1_000_000),
     ]:
         answered_and_closed(port, data, 413, what)
-    response = fetch(port, api({"count": "2", "seed": "3"}), headers=["Content-Length: 0"])
-    check(response.status == 200, f"GET with Content-Length: 0: {response}")
+    # 4 MiB, sent while the answer is read, as a client that uploads does: the answer comes,
+    # whole, before the connection closes.
+    large = 4 * 1024 * 1024
+    answered_and_closed(port, None, 413, "a body of 4 MiB", sending=lambda connection: (
+        connection.send(b"PUT /api/identities HTTP/1.1\r\nHost: a\r\n"
+                                   b"Content-Length: %d\r\n\r\n" % large + b"x" * large)))
+
+    # A request smuggled in the body of another: a transfer coding other than chunked alone has
+    # no end that this server and one before it would agree on (RFC 9112 section 6.1), so it is
+    # refused and the connection closed; what follows it is never served.
+    smuggled = b"GET /api/identities?count=1&seed=66 HTTP/1.1\r\nHost: a\r\n\r\n"
+    for coding, status in [("gzip", 400), ("chunked, gzip", 400), ("gzip, chunked", 400),
+                           ("identity", 400), ("chunked\r\nTransfer-Encoding: chunked", 400),
+                           ("gzip\r\nTransfer-Encoding: chunked", 400),
+                           ("chunked\r\nContent-Length: 60", 400), ("chunked", 413),
+                           ("Chunked", 413), (" chunked ", 413)]:
+        for length in ("", f"Content-Length: {len(smuggled)}\r\n"):
+            if length and "Content-Length" in coding:
+                continue
+            where = f"Transfer-Encoding: {coding!r}" + (" with a length" if length else "")
+            data = (f"GET /api/identities?count=1&seed=65 HTTP/1.1\r\nHost: a\r\n{length}"
+                    f"Transfer-Encoding: {coding}\r\n\r\n").encode() + smuggled
+            wanted = 400 if length and status == 413 else status
+            answered_and_closed(port, data, wanted, where)
 
     # Too many identities.
     response = fetch(port, api({"count": str(DEFAULT_MAX_COUNT + 1)}))
     check(response.status == 400 and str(DEFAULT_MAX_COUNT) in error_message(response, "count"),
           f"count={DEFAULT_MAX_COUNT + 1}: {response}")
+
+
+# ---------------------------------------------------------------------------------------------
+# The protocol
+
+
+def check_protocol(program, server):
+    """Host, the request target's forms, versions, and an empty line before a request, each as
+    RFC 9112 has it: (what, the request, its status, the body for a 200 or None)."""
+    port = server.port
+    one = {"count": "1", "seed": "7", "format": "csv"}
+    target = api(one)
+    batch = command_line_output(program, command_line_of(one))
+    request = f"GET {target} HTTP/1.1\r\nHost: a\r\n\r\n"
+    cases = [
+        ("HTTP/1.1 without Host", f"GET {target} HTTP/1.1\r\n\r\n", 400, None),
+        ("HTTP/1.1 with two Host fields", f"GET {target} HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n",
+         400, None),
+        ("HTTP/1.0 with two Host fields", f"GET {target} HTTP/1.0\r\nHost: a\r\nHost: b\r\n\r\n",
+         400, None),
+        ("HTTP/1.0 without Host", f"GET {target} HTTP/1.0\r\n\r\n", 200, batch),
+        ("HTTP/1.1 with an empty Host", f"GET {target} HTTP/1.1\r\nHost:\r\n\r\n", 200, batch),
+        ("the absolute form", f"GET http://{HOST}:{port}{target} HTTP/1.1\r\nHost: a\r\n\r\n",
+         200, batch),
+        ("the absolute form, its scheme in capitals",
+         f"GET HTTPS://example.com{target} HTTP/1.1\r\nHost: example.com\r\n\r\n", 200, batch),
+        ("the absolute form without a path", "GET http://example.com HTTP/1.1\r\nHost: a\r\n\r\n",
+         200, b"<html"),
+        ("the absolute form with a query and no path",
+         "GET http://example.com?count=1 HTTP/1.1\r\nHost: a\r\n\r\n", 200, b"<html"),
+        ("HTTP/2.0", f"GET {target} HTTP/2.0\r\nHost: a\r\n\r\n", 505, None),
+        ("HTTP/9.9", f"GET {target} HTTP/9.9\r\nHost: a\r\n\r\n", 505, None),
+        ("HTTP/0.9", f"GET {target} HTTP/0.9\r\nHost: a\r\n\r\n", 505, None),
+        ("an empty line before the request", "\r\n" + request, 200, batch),
+        ("a bare line feed before the request", "\n" + request, 200, batch),
+        ("two empty lines before the request", "\r\n\r\n" + request, 400, None),
+    ]
+    for what, data, status, body in cases:
+        if status != 200:
+            answered_and_closed(port, data.encode("latin-1"), status, what)
+            continue
+        try:
+            response, connection = exchange(port, data.encode("latin-1"))
+            connection.close()
+        except Failed as failure:
+            check(False, f"{what}: {failure}")
+            continue
+        check(response.status == 200 and
+              (response.body == body if body == batch else body in response.body.lower()),
+              f"{what}: {response}, not the body asked for")
+    # Between two requests on one connection, an empty line is skipped as well.
+    connection = Connection(port)
+    try:
+        connection.send((request + "\r\n" + request).encode())
+        for at in range(2):
+            response = connection.response()
+            check(response.status == 200 and response.body == batch,
+                  f"an empty line between two requests: answer {at + 1} is {response}")
+    except Failed as failure:
+        check(False, f"an empty line between two requests: {failure}")
+    finally:
+        connection.close()
 
 
 # ---------------------------------------------------------------------------------------------
@@ -813,6 +1037,7 @@ def check_connections(program, server):
         connection = Connection(port)
         try:
             connection.request(api(parameters), version="1.0")
+            start = time.monotonic()
             response = connection.response()
             check(response.status == 200 and response.version in ("1.0", "1.1"),
                   f"{where}: {response}")
@@ -821,6 +1046,9 @@ def check_connections(program, server):
             check(response.whole and response.body == body, f"{where}: not the command line's")
             check(connection.eof or connection.closed_by_server(5),
                   f"{where}: the connection is not closed")
+            took = time.monotonic() - start
+            check(took < IDLE_TIMEOUT / 2,
+                  f"{where}: the body ended with the connection {took:.1f} s after the request")
         except Failed as failure:
             check(False, f"{where}: {failure}")
         finally:
@@ -834,12 +1062,16 @@ def check_connections(program, server):
             check(response.status == 200 and response.body == small_body and
                   (response.header("Connection") or "").lower() == "keep-alive",
                   f"{where}: {response}, Connection {response.header('Connection')!r}")
-        # A body too large for one piece has no length to tell: it ends with the connection.
+        # A body too large for one piece has no length to tell: it ends with the connection,
+        # closed as soon as the body has gone, however the client asked to keep it.
         connection.request(api(large), version="1.0", headers=["Connection: keep-alive"])
+        start = time.monotonic()
         response = connection.response()
+        took = time.monotonic() - start
         check(response.status == 200 and response.whole and response.body == large_body and
-              response.framing in ("length", "close"),
-              f"{where}, a large body: {response} framed by {response.framing}")
+              response.framing in ("length", "close") and took < IDLE_TIMEOUT / 2,
+              f"{where}, a large body: {response} framed by {response.framing}, ended "
+              f"{took:.1f} s after the request")
     except Failed as failure:
         check(False, f"{where}: {failure}")
     finally:
@@ -993,7 +1225,9 @@ def check_stalled_reader_memory(program, server):
 
 
 def check_stalled_reader_dropped(server, reader):
-    """The write timeout ends a response to a reader that reads nothing for WRITE_TIMEOUT."""
+    """The write timeout ends a response to a reader that reads nothing for WRITE_TIMEOUT; the
+    log tells it cut, with the bytes of the body that went, not those of the write that failed:
+    no more than the reader gets once it reads what is left."""
     target = api(reader.parameters)
     entry = server.wait_for_line(lambda line: f'"GET {target} HTTP/1.1"' in line,
                                  reader.stalled_at + WRITE_TIMEOUT + 10 - time.monotonic())
@@ -1009,10 +1243,154 @@ def check_stalled_reader_dropped(server, reader):
     try:
         response = reader.connection.response()
         check(not response.whole, "the dropped reader's response ends as if it were whole")
-    except Failed:
-        pass
+        match = LOG_LINE.fullmatch(entry[1])
+        if check(match and match.group(6), f"the dropped reader's log line: {entry[1]!r}"):
+            # A piece counts once its write is done: the chunks that came whole, the last of
+            # them perhaps not yet done when the timeout came.
+            logged = int(match.group(5))
+            whole = sum(response.chunks)
+            check(whole - max(response.chunks, default=0) <= logged <= whole,
+                  f"the dropped reader got {whole} bytes of the body in whole chunks, and the "
+                  f"log says {logged}")
+    except Failed as failure:
+        check(False, f"the dropped reader: {failure}")
     finally:
         reader.connection.close()
+
+
+class SlowReader(threading.Thread):
+    """A client that asks for a large stream and reads it at 10 KiB a second: below the
+    server's minimum rate, though fast enough that no write of the server waits long for it
+    (the system wakes a writer once a third of the connection's buffer is free)."""
+
+    def __init__(self, port, parameters):
+        super().__init__(daemon=True)
+        self.parameters = parameters
+        self.connection = Connection(port, receive_buffer=4096)
+        self.connection.request(api(parameters))
+        self.started = time.monotonic()
+        self.received = 0
+        self.done = threading.Event()
+
+    def run(self):
+        sock = self.connection.sock
+        try:
+            while not self.done.wait(0.25):
+                sock.settimeout(5)
+                data = sock.recv(2560)
+                if not data:
+                    return
+                self.received += len(data)
+        except OSError:
+            pass
+
+
+def check_slow_reader_dropped(server, reader):
+    """The minimum rate ends a response to a reader that reads too slowly for it: the server
+    cuts it, and logs it cut, though the reader has yet to read what the system holds for it."""
+    target = api(reader.parameters)
+    entry = server.wait_for_line(lambda line: f'"GET {target} HTTP/1.1"' in line,
+                                 reader.started + RATE_GRACE + 50 - time.monotonic())
+    reader.done.set()
+    reader.join(10)
+    reader.connection.close()
+    # What the system buffers for the connection (some 0.3 MB) goes at once and counts towards
+    # the rate: the cut comes that much later than the grace.
+    took = None if entry is None else entry[0] - reader.started
+    check(took is not None and RATE_GRACE <= took <= RATE_GRACE + 45 and entry[1].endswith(" cut"),
+          f"a reader at 10 KiB/s ({reader.received} bytes read) is not cut by the minimum rate of "
+          f"{MIN_SEND_RATE} bytes a second: logged {took} s after its request: {entry}")
+
+
+def without_quarantine():
+    """The environment for a server whose memory is measured: in a build with AddressSanitizer,
+    without the quarantine that keeps freed memory from being used again."""
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "quarantine_size_mb=0"]))
+    return env
+
+
+class Sampler(threading.Thread):
+    """Reads a server's thread count and VmRSS every 20 ms until stopped; keeps the largest."""
+
+    def __init__(self, server):
+        super().__init__(daemon=True)
+        self.server = server
+        self.threads = server.threads()
+        self.rss = server.rss_kib()
+        self.done = threading.Event()
+        self.start()
+
+    def run(self):
+        while not self.done.wait(0.02):
+            try:
+                self.threads = max(self.threads, self.server.threads())
+                self.rss = max(self.rss, self.server.rss_kib())
+            except (OSError, Failed):
+                return
+
+    def stop(self):
+        self.done.set()
+        self.join(5)
+
+
+def check_many_downloads(program):
+    """One pool of --jobs workers serves every download: the threads stay at most 2 x jobs + 4
+    however many downloads run at once, and 500 readers that stall hold under 64 MiB, which
+    goes back once they leave."""
+    jobs = 16
+    most_threads = 2 * jobs + 4
+    server = Server(program, f"--jobs={jobs}", "--quiet", env=without_quarantine())
+    port = server.port
+    try:
+        download = {"count": "100000", "seed": "85", "format": "csv"}
+        expected = command_line_output(program, command_line_of(download))
+        sampler = Sampler(server)
+        with concurrent.futures.ThreadPoolExecutor(40) as pool:
+            bodies = list(pool.map(lambda n: fetch(port, api(download)).body, range(40)))
+        sampler.stop()
+        check(all(body == expected for body in bodies),
+              "40 downloads at once: a body that is not the command line's")
+        check(sampler.threads <= most_threads,
+              f"40 downloads at once with --jobs={jobs}: {sampler.threads} threads, more than "
+              f"{most_threads}")
+        print(f"40 downloads at once, --jobs={jobs}: at most {sampler.threads} threads, VmRSS "
+              f"at most {sampler.rss} KiB")
+
+        idle = server.rss_kib()
+        sampler = Sampler(server)
+        readers = []
+        try:
+            for n in range(500):
+                readers.append(StalledReader(port, {"count": "200000", "seed": str(100 + n % 7),
+                                                    "format": "csv"}, read=16 * 1024))
+            ok, took = timed_request(port, 2.0)
+            check(ok, f"with 500 readers stalled: a request answered in {took:.2f} s")
+            stalled = server.rss_kib()
+            threads = server.threads()
+        finally:
+            for reader in readers:
+                reader.connection.close()
+        sampler.stop()
+        peak = server.status_kib("VmHWM")
+        bound = 64 * 1024 * MEMORY_FACTOR
+        check(max(stalled, sampler.rss) < bound,
+              f"500 readers that stall: VmRSS {stalled} KiB, at most {sampler.rss} KiB, past "
+              f"{bound} KiB")
+        check(max(threads, sampler.threads) <= most_threads,
+              f"500 readers that stall: {max(threads, sampler.threads)} threads")
+        # Once they have gone, the memory is given back, near enough; a sanitizer's allocator
+        # keeps what it has, within the bound.
+        check(wait_for(lambda: server.rss_kib() < (idle + 8 * 1024 if SANITIZER is None
+                                                   else bound), 10, 0.1),
+              f"500 readers that stalled have gone: VmRSS {server.rss_kib()} KiB, from "
+              f"{idle} KiB before them")
+        after = server.rss_kib()
+        print(f"500 readers that stall, --jobs={jobs}: VmRSS {idle} KiB before, {stalled} KiB "
+              f"stalled (peak {peak} KiB), {after} KiB once they left; {threads} threads")
+    finally:
+        status = server.stop()
+    check(status == 0, f"--jobs={jobs} under many downloads: exit status {status}")
 
 
 def check_half_sent(program, server):
@@ -1027,27 +1405,49 @@ def check_half_sent(program, server):
                             if n % 2 else b"GET /api/ident")
             half.append(connection)
         sent = time.monotonic()
-        # Ten idle connections after an answer, which the header timeout closes as well.
-        for _ in range(10):
+        # Ten connections kept alive after an answer, which the idle time closes, sooner; and
+        # one that starts its next request just before it runs out, which has the header
+        # timeout from then on to end it.
+        for _ in range(11):
             connection = Connection(port)
             connection.request(api({"count": "1", "seed": "1"}))
             connection.response()
             idle.append(connection)
+        answered = time.monotonic()
+        late = idle[-1]
+        kept = idle[:-1]
         for attempt in range(5):
             ok, took = timed_request(port, 0.5)
             check(ok, f"with 300 requests half sent: a request answered in {took:.2f} s, "
                       "not within 0.5 s")
-        # The header timeout closes them all, with no answer, and not before it is due: each
-        # stays open until a second before its time.
+        # Each stays open until a second before its time, and then closes with no answer.
+        check(late.still_open(answered + IDLE_TIMEOUT - 1.5 - time.monotonic()) and
+              all(connection.still_open(0.001) for connection in kept),
+              f"connections kept alive are closed before the idle time of {IDLE_TIMEOUT:.0f} s")
+        late.send(b"GET /api/identities?count=1&seed=4 HTTP/1.1\r\n")
+        deadline = answered + IDLE_TIMEOUT + 3
+        still_open = [connection for connection in kept
+                      if not connection.closed_by_server(max(deadline - time.monotonic(), 0.01))]
+        check(not still_open, f"{len(still_open)} connections kept alive are still open "
+                              f"{time.monotonic() - answered:.1f} s after their answer: the idle "
+                              f"time does not close them")
+        late.send(b"Host: a\r\n\r\n")
+        try:
+            response = late.response()
+            check(response.status == 200,
+                  f"a request begun before the idle time ran out and ended after it: {response}")
+        except Failed as failure:
+            check(False, f"a request begun before the idle time ran out and ended after it: "
+                         f"{failure}")
         check(half[0].still_open(start + HEADER_TIMEOUT - 1 - time.monotonic()) and
-              all(connection.still_open(0.001) for connection in half[1:] + idle),
-              f"half-sent requests or idle connections are closed before the header timeout of "
+              all(connection.still_open(0.001) for connection in half[1:]),
+              f"half-sent requests are closed before the header timeout of "
               f"{HEADER_TIMEOUT:.0f} s")
         deadline = sent + HEADER_TIMEOUT + 5
-        still_open = [connection for connection in half + idle
+        still_open = [connection for connection in half
                       if not connection.closed_by_server(max(deadline - time.monotonic(), 0.01))]
         check(not still_open,
-              f"{len(still_open)} half-sent requests and idle connections are still open "
+              f"{len(still_open)} half-sent requests are still open "
               f"{time.monotonic() - start:.1f} s after they were sent: the header timeout does "
               f"not close them")
     finally:
@@ -1084,9 +1484,11 @@ def check_leaving_clients(program, server):
 
 
 def check_connection_limit(program):
-    """MAX_CONNECTIONS connections at once; the one after is told 503 at once and closed."""
-    server = Server(program, "--quiet")
+    """MAX_CONNECTIONS connections at once; those after are told 503 at once, their requests
+    read first so that the answer is not lost to a reset, and each is logged."""
+    server = Server(program)
     held = []
+    over = []
     try:
         for _ in range(MAX_CONNECTIONS):
             connection = Connection(server.port)
@@ -1096,13 +1498,28 @@ def check_connection_limit(program):
             response = connection.response()
             if not check(response.status == 200, f"connection {len(held)}: {response}"):
                 return
+        # A burst of them at once, each request sent whole before any answer is read.
         start = time.monotonic()
-        response, extra = exchange(server.port, b"GET / HTTP/1.1\r\nHost: a\r\n\r\n", 2)
-        took = time.monotonic() - start
-        extra.close()
-        check(response.status == 503 and response.header("Retry-After") is not None and
-              took < 1, f"connection {MAX_CONNECTIONS + 1}: {response} in {took:.2f} s")
-        error_message(response, f"connection {MAX_CONNECTIONS + 1}")
+        for n in range(30):
+            connection = Connection(server.port)
+            connection.send(f"GET /over/{n} HTTP/1.1\r\nHost: a\r\n\r\n".encode())
+            over.append(connection)
+        for n, connection in enumerate(over):
+            where = f"connection {MAX_CONNECTIONS + n + 1}"
+            try:
+                response = connection.response(seconds=2)
+            except Failed as failure:
+                check(False, f"{where}: {failure} (reset: {connection.reset_seen})")
+                continue
+            took = time.monotonic() - start
+            check(response.status == 503 and response.header("Retry-After") is not None and
+                  took < 1.5, f"{where}: {response} {took:.2f} s after the burst began")
+            error_message(response, where)
+        for n, connection in enumerate(over):
+            check(connection.closed_by_server(LINGER_TIMEOUT + 2) and
+                  not connection.reset_after(0.1),
+                  f"connection {MAX_CONNECTIONS + n + 1}: after the 503 the connection is reset, "
+                  f"not closed, or left open")
         held.pop().close()
         # Once one goes, the next is served.
         deadline = time.monotonic() + 5
@@ -1113,11 +1530,121 @@ def check_connection_limit(program):
             time.sleep(0.02)
         check(response.status == 200, f"after a connection closed, a new one is told {response}")
     finally:
+        for connection in held + over:
+            connection.close()
+        status = server.stop()
+    refused = [line for line in server.log() if re.search(r'"GET /over/\d+ HTTP/1.1" 503 \d+$',
+                                                          line)]
+    check(status == 0 and len(refused) == len(over),
+          f"the connection limit: exit status {status}, {len(refused)} refusals logged of "
+          f"{len(over)}: {server.log()[-3:]}")
+    check_every_line_logged(server)
+
+
+def wait_for(condition, seconds, step=0.02):
+    """Whether `condition()` holds within `seconds`."""
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(step)
+    return True
+
+
+def answered_now(connections, seconds):
+    """The connections among `connections` that have something to read within `seconds`."""
+    ready, _, _ = select.select([c.sock for c in connections], [], [], seconds)
+    return [c for c in connections if c.sock in ready]
+
+
+def check_descriptor_limit(program):
+    """With 64 descriptors from the start, the server takes fewer connections than that and
+    answers those past its limit 503; with the limit lowered under it while it runs, accepting
+    pauses rather than spinning, says so once, and takes the waiting clients once descriptors
+    are free again."""
+    one = api({"count": "1", "seed": "1"})
+    server = Server(program, "--jobs=2", nofile=64)
+    held = []
+    try:
+        refused = None
+        while len(held) < 64:
+            connection = Connection(server.port)
+            connection.request(one)
+            response = connection.response()
+            if response.status != 200:
+                refused = (response, connection)
+                break
+            held.append(connection)
+        check(refused is not None and refused[0].status == 503 and 0 < len(held) < 64,
+              f"with 64 descriptors: {len(held)} connections taken, then {refused}")
+        if refused is not None:
+            check(refused[1].closed_by_server(LINGER_TIMEOUT + 2) and
+                  not refused[1].reset_after(0.3),
+                  "with 64 descriptors: the 503 is reset, not closed")
+            refused[1].close()
+        for connection in held:
+            connection.close()
+        held = []
+        check(wait_for(lambda: fetch(server.port, one).status == 200, 5),
+              "with 64 descriptors: no request served once the connections closed")
+    finally:
         for connection in held:
             connection.close()
         status = server.stop()
-    check(status == 0 and not server.log(),
-          f"the connection limit: exit status {status}, on standard error {server.log()[:5]}")
+    check(status == 0, f"with 64 descriptors: exit status {status}")
+    check_every_line_logged(server)
+
+    server = Server(program, "--jobs=2")
+    waiting = []
+    try:
+        # Each way a session ends is taken once before: UndefinedBehaviorSanitizer checks a
+        # virtual call on an object of a type it has not seen yet through a pipe of its own,
+        # which it cannot open once the descriptors have run out.
+        for _ in range(4):
+            connection = Connection(server.port)
+            connection.request(one)
+            connection.response()
+            connection.close()
+        limit = resource.prlimit(server.process.pid, resource.RLIMIT_NOFILE)
+        resource.prlimit(server.process.pid, resource.RLIMIT_NOFILE, (64, limit[1]))
+        for _ in range(80):
+            connection = Connection(server.port)
+            connection.request(one)
+            waiting.append(connection)
+        # Those taken are answered at once; the others wait in the queue.
+        answered = []
+        while True:
+            ready = answered_now([c for c in waiting if c not in answered], 1.0)
+            if not ready:
+                break
+            answered += ready
+        for connection in answered:
+            check(connection.response().status == 200, "with descriptors run out: an answer")
+        check(0 < len(answered) < len(waiting),
+              f"with descriptors run out: {len(answered)} of {len(waiting)} answered")
+        before = server.cpu_seconds()
+        time.sleep(1.0)
+        spent = server.cpu_seconds() - before
+        check(spent < 0.25, f"with descriptors run out, the server spins: {spent:.2f} s of "
+                            f"processor time in 1 s")
+        pending = [c for c in waiting if c not in answered]
+        for connection in answered:
+            connection.close()
+        for connection in pending:
+            try:
+                response = connection.response(seconds=5)
+                check(response.status == 200,
+                      f"once descriptors are free, a waiting client is told {response}")
+            except Failed as failure:
+                check(False, f"once descriptors are free, a waiting client: {failure}")
+        resource.prlimit(server.process.pid, resource.RLIMIT_NOFILE, limit)
+    finally:
+        for connection in waiting:
+            connection.close()
+        status = server.stop()
+    told = [line for line in server.log() if line.startswith("vorlix: cannot take a connection:")]
+    check(status == 0 and len(told) == 1 and "Too many open files" in told[0],
+          f"with descriptors run out: exit status {status}, told {told}")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -1174,7 +1701,7 @@ class Looper(threading.Thread):
 
 
 def check_stop_under_load(program):
-    server = Server(program, "--quiet")
+    server = Server(program)
     port = server.port
     try:
         idle = []
@@ -1232,7 +1759,7 @@ def check_stop_under_load(program):
         except Failed as failure:
             check(False, f"after SIGTERM, the download under way: {failure}")
         # The one that cannot finish ends with the drain, and the process with status 0.
-        status = server.stop(seconds=max(signalled + DRAIN_TIMEOUT + 2 - time.monotonic(), 0.1))
+        status = server.stop(None, max(signalled + DRAIN_TIMEOUT + 2 - time.monotonic(), 0.1))
         exited = time.monotonic() - signalled
         check(status == 0, f"after SIGTERM under load: exit status {status}, {exited:.1f} s after")
         for looper in loopers:
@@ -1245,34 +1772,86 @@ def check_stop_under_load(program):
             pass
         stalled.connection.close()
         midway.connection.close()
-        check(not server.log(), f"after SIGTERM, on standard error: {server.log()[:5]}")
+        # Each request is logged, the one cut at the end of the drain as cut.
+        check_every_line_logged(server)
+        lines = server.log()
+        for parameters, cut in [(download, False), (stalled.parameters, True)]:
+            logged = [line for line in lines if f'"GET {api(parameters)} HTTP/1.1"' in line]
+            check(len(logged) == 1 and logged[0].endswith(" cut") == cut,
+                  f"after SIGTERM, the log of {api(parameters)}: {logged}")
     finally:
         server.stop(signal.SIGKILL)
 
-    # With nothing under way, SIGINT ends it at once, idle connections or not.
-    server = Server(program, "--quiet")
-    try:
-        idle = Connection(server.port)
+
+
+def check_stop_cases(program):
+    """How soon a signal ends the server: at once with nothing under way, idle connections or
+    none; after the drain's time at most with a response that cannot finish; at once at a second
+    signal. Each exits with status 0. (what, how the connections are set up, the signals, the
+    most seconds from the last signal to the exit.)"""
+
+    def idle_connections(port):
+        idle = Connection(port)
         idle.request(api({"count": "1", "seed": "2"}))
         idle.response()
-        half = Connection(server.port)
+        half = Connection(port)
         half.send(b"GET / HTTP/1.1\r\nHost")
-        signalled = time.monotonic()
-        status = server.stop(signal.SIGINT, seconds=DRAIN_TIMEOUT + 2)
-        exited = time.monotonic() - signalled
-        check(status == 0 and exited < 1.5,
-              f"SIGINT with idle connections only: exit status {status} {exited:.1f} s after")
-        check(idle.closed_by_server(1) and half.closed_by_server(1),
-              "SIGINT: idle connections left open")
-    finally:
-        server.stop(signal.SIGKILL)
+        return [idle, half]
+
+    def stalled_download(port):
+        return [StalledReader(port, {"count": "500000", "seed": "82", "format": "csv"}).connection]
+
+    cases = [
+        ("SIGTERM with no connection", lambda port: [], [signal.SIGTERM], 1.0),
+        ("SIGINT with idle connections only", idle_connections, [signal.SIGINT], 1.0),
+        ("SIGTERM with a response that cannot finish", stalled_download, [signal.SIGTERM],
+         DRAIN_TIMEOUT + 1.5),
+        ("a second SIGTERM", stalled_download, [signal.SIGTERM, signal.SIGTERM], 1.0),
+        ("SIGTERM, then SIGINT", stalled_download, [signal.SIGTERM, signal.SIGINT], 1.0),
+    ]
+    for what, setup, signals, most in cases:
+        server = Server(program)
+        connections = []
+        try:
+            connections = setup(server.port)
+            for at, signum in enumerate(signals):
+                if at > 0:
+                    # The first signal has been taken: the port is closed.
+                    check(wait_for(lambda: not port_open(server.port), 1),
+                          f"{what}: the port is still open after the first signal")
+                    check(server.running(), f"{what}: the first signal ended it at once")
+                signalled = time.monotonic()
+                server.process.send_signal(signum)
+            status = server.stop(None, most + 5)
+            took = time.monotonic() - signalled
+            check(status == 0 and took < most * SLOWDOWN,
+                  f"{what}: exit status {status}, {took:.1f} s after the last signal")
+            if setup is idle_connections:
+                for connection in connections:
+                    check(connection.closed_by_server(1), f"{what}: a connection left open")
+            if setup is stalled_download:
+                check(any(line.endswith(" cut") for line in server.log()),
+                      f"{what}: the response cut is not logged as cut: {server.log()}")
+            check_every_line_logged(server)
+        finally:
+            for connection in connections:
+                connection.close()
+            server.stop(signal.SIGKILL)
+
+
+def port_open(port):
+    try:
+        socket.create_connection((HOST, port), timeout=1).close()
+        return True
+    except OSError:
+        return False
 
 
 # ---------------------------------------------------------------------------------------------
 # The access log
 
 LOG_LINE = re.compile(r'(\S+) - - \[(\d{2}/[A-Z][a-z]{2}/\d{4}:\d{2}:\d{2}:\d{2} [+-]\d{4})\] '
-                      r'"((?:[^"\\]|\\x[0-9A-F]{2})*)" (\d{3}) (\d+|-)')
+                      r'"((?:[^"\\]|\\x[0-9A-F]{2})*)" (\d{3}) (\d+|-)( cut)?')
 
 
 def log_requests(program):
@@ -1289,16 +1868,19 @@ def log_requests(program):
                                                                    command_line_of(large)))),
         (f"HEAD {api(small)} HTTP/1.0\r\n\r\n".encode(), "HEAD", f"HEAD {api(small)} HTTP/1.0",
          200, None),
-        (b"GET /missing HTTP/1.1\r\n\r\n", "GET", "GET /missing HTTP/1.1", 404, "body"),
-        (b'GET /"\xc3\xa9\\ HTTP/1.1\r\n\r\n', "GET", "GET /\\x22\\xC3\\xA9\\x5C HTTP/1.1", 404,
+        (b"GET /missing HTTP/1.1\r\nHost: a\r\n\r\n", "GET", "GET /missing HTTP/1.1", 404,
          "body"),
-        (b"GET /api/identities?count=x HTTP/1.1\r\n\r\n", "GET",
+        (b'GET /"\xc3\xa9\\ HTTP/1.1\r\nHost: a\r\n\r\n', "GET",
+         "GET /\\x22\\xC3\\xA9\\x5C HTTP/1.1", 404, "body"),
+        (b"GET /api/identities?count=x HTTP/1.1\r\nHost: a\r\n\r\n", "GET",
          "GET /api/identities?count=x HTTP/1.1", 400, "body"),
-        (b"DELETE /api/identities HTTP/1.1\r\n\r\n", "DELETE", "DELETE /api/identities HTTP/1.1",
-         405, "body"),
+        (b"DELETE /api/identities HTTP/1.1\r\nHost: a\r\n\r\n", "DELETE",
+         "DELETE /api/identities HTTP/1.1", 405, "body"),
         (b"GARBAGE\r\n\r\n", "GARBAGE", "-", 400, "body"),
-        (b"POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", "POST", "POST / HTTP/1.1", 413,
-         "body"),
+        (b"GET / HTTP/1.1\r\n\r\n", "GET", "GET / HTTP/1.1", 400, "body"),
+        (b"GET / HTTP/2.0\r\nHost: a\r\n\r\n", "GET", "-", 505, "body"),
+        (b"POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\n\r\nabc", "POST",
+         "POST / HTTP/1.1", 413, "body"),
     ]
 
 
@@ -1325,7 +1907,8 @@ def check_access_log(program):
         match = LOG_LINE.fullmatch(line)
         if not check(match, f"the access log: not the Common Log Format: {line!r}"):
             continue
-        host, when, logged, logged_status, logged_bytes = match.groups()
+        host, when, logged, logged_status, logged_bytes, cut = match.groups()
+        check(cut is None, f"the access log: {line!r}: a whole response logged as cut")
         check(host == HOST, f"the access log: host {host!r}")
         stamp = datetime.datetime.strptime(when, "%d/%b/%Y:%H:%M:%S %z")
         check(abs((now - stamp).total_seconds()) < 120, f"the access log: time {when!r}")
@@ -1346,6 +1929,167 @@ def check_access_log(program):
     finally:
         server.stop(signal.SIGKILL)
     check(status == 0 and lines == [], f"--quiet: exit status {status}, lines {lines}")
+
+
+def many_requests(port, count, clients=8):
+    """`count` requests from `clients` connections kept alive, pipelined a few at a time, with
+    request lines long enough that the log far outgrows what a pipe and the log's own bound
+    hold; returns how many were answered, each whole."""
+    small = {"count": "1", "seed": "3", "format": "json"}
+    pad = "x" * 300
+
+    def client(n):
+        answered = 0
+        connection = Connection(port)
+        try:
+            for at in range(n, count, clients):
+                target = api(small) if at % 3 else f"/{pad}/{at}"
+                connection.request(target)
+                response = connection.response()
+                answered += response.status == (200 if at % 3 else 404) and response.whole
+        except Failed:
+            pass
+        finally:
+            connection.close()
+        return answered
+
+    with concurrent.futures.ThreadPoolExecutor(clients) as pool:
+        return sum(pool.map(client, range(clients)))
+
+
+def check_unread_log(program):
+    """A log on a pipe that nobody reads holds up no request and no stop: every request is
+    answered while lines past the log's bound are dropped; once the pipe is read again, the
+    lines that waited come, then the count of those dropped, and with it they make every
+    request; SIGTERM ends the server at once while the pipe is full."""
+    server = Server(program, read_log=False)
+    try:
+        requests = 3000
+        start = time.monotonic()
+        answered = many_requests(server.port, requests)
+        took = time.monotonic() - start
+        check(answered == requests, f"with a log nobody reads: {answered} of {requests} answered "
+                                    f"in {took:.1f} s")
+        server.resume_log()
+        # What waited comes, with counts of what was dropped, once each time the log had taken
+        # what waited before it; together they make every request.
+        count = re.compile(r"vorlix: (\d+) lines? of the log dropped: it was not read fast enough")
+
+        def told():
+            lines = server.log()
+            counts = [int(m.group(1)) for m in map(count.fullmatch, lines) if m]
+            logged = [line for line in lines if LOG_LINE.fullmatch(line)]
+            return counts, logged, len(lines) - len(counts) - len(logged)
+
+        check(wait_for(lambda: sum(told()[0]) + len(told()[1]) >= requests, 10, 0.1),
+              f"a log read again: {told()[0]} dropped and {len(told()[1])} lines, for "
+              f"{requests} requests")
+        counts, logged, other = told()
+        check(counts and sum(counts) + len(logged) == requests and other == 0,
+              f"a log read again: {counts} dropped, {len(logged)} lines and {other} others, for "
+              f"{requests} requests")
+        status = server.stop()
+        check(status == 0, f"a log read again: exit status {status}")
+    finally:
+        server.stop(signal.SIGKILL)
+
+    server = Server(program, read_log=False)
+    try:
+        answered = many_requests(server.port, requests)
+        check(answered == requests, f"with a log nobody reads: {answered} of {requests} answered")
+        signalled = time.monotonic()
+        server.process.send_signal(signal.SIGTERM)
+        try:
+            status = server.process.wait(DRAIN_TIMEOUT + 5)
+        except subprocess.TimeoutExpired:
+            status = None
+        took = time.monotonic() - signalled
+        check(status == 0 and took < 1.5 * SLOWDOWN,
+              f"SIGTERM with a log nobody reads: exit status {status} {took:.1f} s after")
+    finally:
+        server.stop(signal.SIGKILL)
+
+
+def check_quiet_standard_error(program):
+    """With standard error closed the server serves all the same, its log going nowhere and
+    no client's connection taking the log's descriptor."""
+    with socket.socket() as probe:
+        probe.bind((HOST, 0))
+        port = probe.getsockname()[1]
+    process = subprocess.Popen([program, f"--serve={HOST}:{port}"], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, preexec_fn=lambda: os.close(2))
+    try:
+        check(wait_for(lambda: process.poll() is not None or port_open(port), 10),
+              "with standard error closed: the server does not listen")
+        check(process.poll() is None, f"with standard error closed: exit status "
+                                      f"{process.returncode}")
+        for _ in range(3):
+            response = fetch(port, api({"count": "2", "seed": "5", "format": "csv"}))
+            check(response.status == 200 and response.body ==
+                  command_line_output(program, ["-n", "2", "--format=csv", "--seed=5"]) and
+                  not response.body.startswith(b"127.0.0.1 - -"),
+                  f"with standard error closed: {response} {response.body[:80]!r}")
+        process.send_signal(signal.SIGTERM)
+        check(process.wait(DRAIN_TIMEOUT + 5) == 0,
+              f"with standard error closed: exit status {process.returncode}")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
+def check_addresses(program):
+    """The start line is the first line, in its one form, for an address and for localhost;
+    an address that is not one is refused before anything is looked up."""
+    for host in ("127.0.0.1", "localhost"):
+        process = subprocess.Popen([program, f"--serve={host}:0", "--quiet"],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE)
+        try:
+            first = process.stderr.readline().decode("latin-1").rstrip("\n")
+            match = START_LINE.fullmatch(first)
+            check(match and int(match.group(2)) > 0, f"--serve={host}:0: first line {first!r}")
+            if match:
+                response = fetch(int(match.group(2)), "/", headers=[]) if match.group(1) == HOST \
+                    else None
+                check(response is None or response.status == 200, f"--serve={host}:0: {response}")
+            process.send_signal(signal.SIGTERM)
+            check(process.wait(DRAIN_TIMEOUT + 5) == 0, f"--serve={host}:0: exit status "
+                                                        f"{process.returncode}")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+    for address in ("999.1.1.1:8080", "example.invalid:80"):
+        start = time.monotonic()
+        result = subprocess.run([program, f"--serve={address}"], capture_output=True, timeout=30,
+                                stdin=subprocess.DEVNULL)
+        took = time.monotonic() - start
+        check(result.returncode == 2 and result.stderr.startswith(
+            f"vorlix: invalid address '{address}': the host must be an IP address".encode()) and
+              took < 5, f"--serve={address}: status {result.returncode} in {took:.1f} s, "
+                        f"{result.stderr[:200]!r}")
+
+
+def check_max_count(program):
+    """--max-count bounds what one request may ask for."""
+    server = Server(program, "--max-count=5")
+    try:
+        five = {"count": "5", "seed": "8", "format": "csv"}
+        response = fetch(server.port, api(five))
+        check(response.status == 200 and
+              response.body == command_line_output(program, command_line_of(five)),
+              f"--max-count=5, count=5: {response}")
+        response = fetch(server.port, api({"count": "6", "seed": "8"}))
+        message = error_message(response, "--max-count=5, count=6") if response.status == 400 \
+            else ""
+        check(response.status == 400 and "5" in message,
+              f"--max-count=5, count=6: {response} {message!r}")
+        response = fetch(server.port, api({"count": str(DEFAULT_MAX_COUNT)}))
+        check(response.status == 400, f"--max-count=5, count={DEFAULT_MAX_COUNT}: {response}")
+    finally:
+        status = server.stop()
+    check(status == 0, f"--max-count=5: exit status {status}")
 
 
 def check_every_line_logged(server):
@@ -1387,23 +2131,23 @@ def main():
               flush=True)
         return result
 
-    # The stalled reader has a server of its own, so that the memory measured is what it holds;
-    # in a build with AddressSanitizer, without the quarantine that keeps freed memory from
-    # being used again. Its write timeout runs out while the other checks go on.
-    env = dict(os.environ)
-    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
-                                                 "quarantine_size_mb=0"]))
-    stalling = Server(program, env=env)
+    # The stalled and the slow reader have a server of their own, so that the memory measured
+    # is what they hold; the write timeout and the minimum rate run out while the other checks
+    # go on.
+    stalling = Server(program, env=without_quarantine())
     try:
         reader = section("a reader that stalls: memory", check_stalled_reader_memory, program,
                          stalling)
+        slow = SlowReader(stalling.port, {"count": "1000000", "seed": "53", "format": "csv"})
+        slow.start()
         server = Server(program)
         try:
             section("bodies", check_bodies, program, server)
             section("refusals", check_refusals, program, server)
             section("hostile requests", check_hostile, program, server)
+            section("the protocol", check_protocol, program, server)
             section("connections", check_connections, program, server)
-            section("half-sent requests", check_half_sent, program, server)
+            section("half-sent requests and idle connections", check_half_sent, program, server)
             section("clients that leave", check_leaving_clients, program, server)
             check(server.running(), "the server ended on its own")
             status = server.stop()
@@ -1411,9 +2155,13 @@ def main():
             check_every_line_logged(server)
         finally:
             server.stop(signal.SIGKILL)
+        section("--max-count", check_max_count, program)
+        section("addresses and the start line", check_addresses, program)
+        section("many downloads", check_many_downloads, program)
         if reader is not None:
             section("a reader that stalls: the write timeout", check_stalled_reader_dropped,
                     stalling, reader)
+        section("a reader too slow: the minimum rate", check_slow_reader_dropped, stalling, slow)
         check(stalling.running(), "the server of the stalled reader ended on its own")
         status = stalling.stop()
         check(status == 0, f"SIGTERM: exit status {status}")
@@ -1421,8 +2169,12 @@ def main():
     finally:
         stalling.stop(signal.SIGKILL)
     section("the connection limit", check_connection_limit, program)
+    section("a descriptor limit of 64", check_descriptor_limit, program)
     section("SIGTERM under load", check_stop_under_load, program)
+    section("signals", check_stop_cases, program)
     section("the access log", check_access_log, program)
+    section("a log nobody reads", check_unread_log, program)
+    section("standard error closed", check_quiet_standard_error, program)
 
     for failure in failures:
         print(f"FAILED: {failure}", file=sys.stderr)

@@ -15,6 +15,7 @@
 #include "generator/us_tables.h"
 #include "server/http_server.h"
 #include "server/identities_api.h"
+#include "server/log_writer.h"
 
 namespace vorlix::docs {
 namespace {
@@ -482,16 +483,32 @@ std::string serverLimitEntries() {
        "for a request's line and header fields together: a longer request line is refused with "
        "414, longer header fields with 431."},
       {"**" + std::to_string(settings.maxConnections) + "** connections",
-       "at once; one more is answered 503, with **Retry-After**, and closed."},
+       "at once, or fewer where the process may not open as many descriptors; one more is "
+       "answered 503, with **Retry-After**, and closed once its request has been read. When "
+       "the descriptors run out all the same, the server takes no connection for 100 ms at a "
+       "time until one is free, and says so once in the log."},
       {"**" + timeInWords(settings.headerTimeout) + "**",
-       "for a request's header to arrive, once a connection is made or the response before it "
-       "on a connection kept alive has gone; a connection that sends nothing whole in time is "
-       "closed."},
+       "for a request's header to arrive, from the connection for the first request and from "
+       "its first byte for the next ones; a connection that sends nothing whole in time is "
+       "closed without an answer."},
+      {"**" + timeInWords(settings.idleTimeout) + "**",
+       "for the first byte of the next request on a connection kept alive; it is then closed."},
       {"**" + timeInWords(settings.writeTimeout) + "**",
-       "for each write of a response to a client that does not read; the connection is then "
-       "closed."},
+       "for each write of a response to a client that does not read; the response is then cut "
+       "and the connection closed."},
+      {"**" + bytesInWords(static_cast<std::size_t>(settings.minSendRate)) + "** a second",
+       "on average, the least a response must go at once it is " + timeInWords(settings.rateGrace) +
+           " old: a client that reads more slowly is cut, however little it reads at a time."},
+      {"**" + timeInWords(settings.lingerTimeout) + "** and **" +
+           bytesInWords(static_cast<std::size_t>(settings.lingerBytes)) + "**",
+       "the most a refused client (400, 413, 414, 431, 503, 505) is read from after its answer, "
+       "so that the answer reaches it rather than a reset."},
       {"**" + timeInWords(settings.drainTimeout) + "**",
-       "for the responses under way after **SIGINT** or **SIGTERM**."},
+       "for the responses under way after **SIGINT** or **SIGTERM**; a second signal ends the "
+       "server at once."},
+      {"**" + bytesInWords(LogWriter::defaultBound) + "**",
+       "of log lines waiting for a log that is not read; the lines past them are dropped, and "
+       "counted."},
   };
   std::string roff;
   for (const auto& [heading, text] : limits) roff += entry(heading, text, "a server's limit");
