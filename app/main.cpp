@@ -3,25 +3,28 @@
 // With no arguments, or with --seed alone, it is the interactive program: on a terminal
 // (standard input and output both terminals) it runs full screen in raw mode; in a pipe it reads
 // typed lines and writes each screen's text. With --count it writes a batch of identities to
-// standard output and exits; --help and --version write their text and exit.
+// standard output and exits; with --serve it runs the server, vorlix-serve, a program of its
+// own beside it; --help and --version write their text and exit.
 //
 // Exit status: 0 after Quit, at the end of the input (a hang-up included), or after a batch,
 // --help or --version; 1 when output cannot be written, input cannot be read, the terminal
 // cannot be set up or the system has no entropy to give; 2 for a command line that cannot be
 // used; killed by a signal, the signal's own status.
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <exception>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <variant>
 
 #include "app/command_line.h"
+#include "app/server_program.h"
 #include "base/descriptor_io.h"
+#include "base/quoting.h"
 #include "base/sink.h"
 #include "batch/batch.h"
 #include "console/console.h"
@@ -30,8 +33,6 @@
 #include "generator/record_generator.h"
 #include "generator/time_of_day.h"
 #include "screens/main_menu.h"
-#include "server/http_server.h"
-#include "server/log_writer.h"
 
 namespace {
 
@@ -72,35 +73,16 @@ void runBatch(const vorlix::Options& options) {
   vorlix::writeBatch(options.batch, to);
 }
 
-void runServer(const vorlix::Options& options) {
-  // With standard error closed, its number would go to the first socket opened, and the log
-  // into a client's connection: it is held by /dev/null instead, and the log goes nowhere.
-  if (::fcntl(STDERR_FILENO, F_GETFD) < 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0 && null != STDERR_FILENO) {
-      ::dup2(null, STDERR_FILENO);
-      ::close(null);
-    }
-  }
-  vorlix::ServerSettings settings;
-  settings.address = options.address;
-  settings.threads = options.jobs.value_or(vorlix::defaultJobs());
-  settings.maxCount = options.maxCount;
-  settings.logRequests = !options.quiet;
-  // Every line goes through the log's own thread, the first as well: a log that nobody reads
-  // holds up no request, and the server stops when told whatever the log does.
-  vorlix::LogWriter log(STDERR_FILENO);
-  vorlix::serve(
-      settings,
-      [&log](const vorlix::ListenAddress& address) {
-        // The form of this line is kept as it is, so that a script can read the port from it.
-        log.write("vorlix: serving http://" + vorlix::authorityOf(address) +
-                  "/ until SIGINT or SIGTERM\n");
-      },
-      [&log](std::string_view line) { log.write(line); });
-  // What waits is written, and the count of the lines dropped if any were, unless the log's
-  // reader has stalled: then the server ends without them.
-  log.finish(std::chrono::milliseconds(500));
+// The server is a program of its own, beside this one: its HTTP code and its libraries would
+// otherwise be in every run of the menu and of a batch, their pages touched and their
+// relocations made at each start (measured: the menu's peak memory for 10,000 records was 3.6
+// MB with the server in this program, 3.37 MB without it, as before the server). It takes the
+// same command line, which it reads again.
+[[noreturn]] void runServer(char** argv) {
+  const std::string program = vorlix::serverProgram();
+  ::execv(program.c_str(), argv);
+  throw std::system_error(errno, std::system_category(),
+                          "cannot start the server, " + vorlix::quote(program));
 }
 
 void report(const std::string& message) {
@@ -133,8 +115,7 @@ int main(int argc, char** argv) {
         runBatch(options);
         break;
       case vorlix::Options::Action::serve:
-        runServer(options);
-        break;
+        runServer(argv);
       case vorlix::Options::Action::interactive:
         runInteractive(options);
         break;
