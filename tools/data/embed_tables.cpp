@@ -160,6 +160,12 @@ std::string slotInitialiser(const std::string& value, std::size_t slot) {
   return list + "}";
 }
 
+// The tables go into a section of their own, .lrodata, which the linker lays out after
+// everything else the program holds, so that the pages the interactive program reads (its
+// lists, its texts) lie far from the tables' megabytes and no read of them brings a table's
+// pages in with it.
+constexpr std::string_view farSection = "[[gnu::section(\".lrodata.vorlix\")]]";
+
 struct TextFacts {
   std::size_t slot;
   std::size_t longest;
@@ -300,7 +306,8 @@ std::pair<std::string, std::string> embed(const Table& table, const std::filesys
                  "    static const Entry entries[distinct];\n" +
                  "    static constexpr auto index = &Row::" + member + ";\n";
       const std::string scope = table.name + "::" + type;
-      body += "const " + scope + "::Entry " + scope + "::entries[" + scope + "::distinct] = {\n";
+      body += std::string(farSection) + " const " + scope + "::Entry " + scope + "::entries[" +
+              scope + "::distinct] = {\n";
       for (const std::string& value : distinct) {
         body += "    {" + slotInitialiser(value, facts.slot) + ", " + std::to_string(value.size()) +
                 "},\n";
@@ -347,11 +354,11 @@ std::pair<std::string, std::string> embed(const Table& table, const std::filesys
       "  struct Alias {\n    std::uint32_t threshold;\n    std::uint32_t row;\n  };\n"
       "  static const Alias alias[rows];\n  struct Row {\n" +
       rowMembers + lengthMembers + "  };\n  static const Row data[rows];\n" + columns + "};\n\n";
-  std::string data =
-      "const " + table.name + "::Row " + table.name + "::data[" + table.name + "::rows] = {\n";
+  std::string data = std::string(farSection) + " const " + table.name + "::Row " + table.name +
+                     "::data[" + table.name + "::rows] = {\n";
   for (const std::string& initialiser : initialisers) data += "    {" + initialiser + "},\n";
-  data += "};\n\nconst " + table.name + "::Alias " + table.name + "::alias[" + table.name +
-          "::rows] = {\n";
+  data += "};\n\n" + std::string(farSection) + " const " + table.name + "::Alias " + table.name +
+          "::alias[" + table.name + "::rows] = {\n";
   for (const std::string& initialiser : aliasInitialisers) data += "    {" + initialiser + "},\n";
   return {decl, body + data + "};\n"};
 }
