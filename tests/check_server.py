@@ -34,7 +34,10 @@ first line it writes on standard error, whose form is held here as a stable inte
 has a deadline. (The faults planted inside a session, an answer and a stream that throw, are the
 unit test HttpServerTest's: nothing from outside can plant them.)
 
-    check_server.py PROGRAM
+The formats, and the media type and file name each is sent as, are the program's own table's,
+as PRINT_TABLES (vorlix_print_tables) prints it.
+
+    check_server.py PROGRAM PRINT_TABLES
 """
 
 import concurrent.futures
@@ -76,22 +79,32 @@ MEMORY_FACTOR = {"thread": 4, "address": 2, None: 1}[SANITIZER]
 SLOWDOWN = 1 if SANITIZER is None else 2
 START_LINE = re.compile(r"vorlix: serving http://(127\.0\.0\.1|\[::1\]):(\d+)/ until SIGINT or SIGTERM")
 
-FORMATS = ["text", "csv", "tsv", "json", "json-array", "sql", "psql"]
-TAKES_FIELDS = FORMATS[1:]
-HAS_HEADER = ["csv", "tsv", "sql", "psql"]
-TAKES_TABLE = ["sql", "psql"]
-CONTENT_TYPES = {
-    "text": "text/plain; charset=utf-8",
-    "csv": "text/csv; charset=utf-8; header=present",
-    "tsv": "text/tab-separated-values",
-    "json": "application/x-ndjson",
-    "json-array": "application/json",
-    "sql": "application/sql",
-    "psql": "application/sql",
-}
-DOWNLOAD_NAMES = {"text": "identities.txt", "csv": "identities.csv", "tsv": "identities.tsv",
-                  "json": "identities.jsonl", "json-array": "identities.json",
-                  "sql": "identities.sql", "psql": "identities.psql"}
+# The formats as the program's own table has them (vorlix_print_tables), filled in by
+# read_tables: their names, which of them take fields, have a header or fill a table, and the
+# media type and download name that the server must send each as.
+FORMATS = []
+TAKES_FIELDS = []
+HAS_HEADER = []
+TAKES_TABLE = []
+CONTENT_TYPES = {}
+DOWNLOAD_NAMES = {}
+
+
+def read_tables(print_tables):
+    tables = json.loads(subprocess.run([print_tables], capture_output=True, check=True,
+                                       timeout=60).stdout)
+    for row in tables["formats"]:
+        FORMATS.append(row["name"])
+        for holds, names in (("takesFields", TAKES_FIELDS), ("hasHeader", HAS_HEADER),
+                             ("takesTable", TAKES_TABLE)):
+            if row[holds]:
+                names.append(row["name"])
+        # A batch with its header, as a request has it unless header=no.
+        CONTENT_TYPES[row["name"]] = row["mediaType"] + (
+            "; header=present" if row["mediaTypeTellsHeader"] else "")
+        DOWNLOAD_NAMES[row["name"]] = "identities." + row["extension"]
+
+
 # A body this small comes whole with its Content-Length, one this large in chunks, each of them
 # a piece and never the whole.
 SMALL_BODY = 64 * 1024
@@ -2104,9 +2117,10 @@ def check_every_line_logged(server):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
     program = sys.argv[1]
+    read_tables(sys.argv[2])
     if not os.access(program, os.X_OK):
         sys.exit(f"check_server.py: {program} is not an executable program")
     # Hundreds of connections at once.
