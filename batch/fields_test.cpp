@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "batch/test_writers.h"
 #include "generator/record_generator.h"
 
 namespace vorlix {
@@ -36,7 +37,7 @@ const PersonalRecord example{
 // than the field says shows as a failure here rather than as a write past a buffer.
 std::string valueOf(const Field& field, const PersonalRecord& record) {
   std::array<char, 4 * longestValue> room{};
-  const char* end = field.write(room.data(), record);
+  const char* end = field.write(room.data(), *test_writers::SlottedRecord(record));
   EXPECT_LE(static_cast<std::size_t>(end - room.data()), field.in(record.dataSet).longest)
       << field.name;
   return std::string(static_cast<const char*>(room.data()), end);

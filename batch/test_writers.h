@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "batch/fields.h"
@@ -35,6 +37,34 @@ inline const PersonalRecord sampleRecord{
     .cardNumber = " 0044 3487 4399 1753",
 };
 
+/// A record as the generator makes one: its texts at the start of slots that keep `widestCopy`
+/// bytes, which a field may copy whole (fields.h). A test's own record holds literals, which end
+/// where their text does, so it is written through one of these.
+class SlottedRecord {
+ public:
+  explicit SlottedRecord(const PersonalRecord& record) : record_(record) {
+    constexpr std::string_view PersonalRecord::*texts[] = {
+        &PersonalRecord::firstName, &PersonalRecord::surname,  &PersonalRecord::street,
+        &PersonalRecord::cityLine,  &PersonalRecord::areaCode, &PersonalRecord::cardNumber,
+        &PersonalRecord::county,    &PersonalRecord::latitude, &PersonalRecord::longitude};
+    static_assert(std::size(texts) == std::tuple_size_v<decltype(slots_)>);
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+      const std::string_view text = record.*texts[i];
+      slots_[i].assign(text.size() + field_values::widestCopy, '\0');
+      std::copy(text.begin(), text.end(), slots_[i].begin());
+      record_.*texts[i] = std::string_view(slots_[i].data(), text.size());
+    }
+  }
+  SlottedRecord(const SlottedRecord&) = delete;
+  SlottedRecord& operator=(const SlottedRecord&) = delete;
+
+  const PersonalRecord& operator*() const { return record_; }
+
+ private:
+  PersonalRecord record_;
+  std::array<std::string, 9> slots_;
+};
+
 inline BatchLayout layoutOf(RecordFormat format, std::string_view fieldList = {},
                             std::uint64_t count = 1) {
   BatchLayout layout;
@@ -49,7 +79,7 @@ inline BatchLayout layoutOf(RecordFormat format, std::string_view fieldList = {}
 inline std::string recordOf(const RecordWriter& writer, const PersonalRecord& record,
                             std::uint64_t index = 0) {
   std::vector<char> bytes(4 * writer.maxRecordSize() + 1024);
-  const char* end = writer.write(bytes.data(), record, index);
+  const char* end = writer.write(bytes.data(), *SlottedRecord(record), index);
   const auto size = static_cast<std::size_t>(end - bytes.data());
   EXPECT_LE(size, writer.maxRecordSize());
   return std::string(static_cast<const char*>(bytes.data()), size);
