@@ -35,18 +35,19 @@ BatchOptionsReader readerOf(const std::vector<std::pair<std::string_view, std::s
 }
 
 // The options together: the same rules and words for every front end, each option named as the
-// front end names it.
+// front end names it. The formats an option applies to are listed as formats_test holds them.
 TEST(BatchOptionsTest, OptionsThatDoNotGoTogetherAreNamedAsTheFrontEndNamesThem) {
   const std::vector<std::pair<std::vector<std::pair<std::string_view, std::string_view>>,
                               std::optional<std::string>>>
       cases = {
           {{{"format", "json"}, {"header", "no"}},
-           "header=no applies to csv, tsv, sql and psql, not to json"},
+           "header=no applies to " + formatNames(&FormatInfo::hasHeader, "and") + ", not to json"},
           // The default asked for again is no use of the option: it goes with every format.
           {{{"format", "json"}, {"header", "yes"}}, std::nullopt},
           {{{"format", "text"}, {"fields", "id"}},
-           "fields applies to csv, tsv, json, json-array, sql and psql, not to text"},
-          {{{"format", "csv"}, {"table", "people"}}, "table applies to sql and psql, not to csv"},
+           "fields applies to " + formatNames(&FormatInfo::takesFields, "and") + ", not to text"},
+          {{{"format", "csv"}, {"table", "people"}},
+           "table applies to " + formatNames(&FormatInfo::takesTable, "and") + ", not to csv"},
           {{{"format", "csv"}, {"schema-only", "yes"}},
            "schema-only=yes applies to sql and psql, not to csv"},
           {{{"format", "csv"}, {"schema-only", "no"}}, std::nullopt},

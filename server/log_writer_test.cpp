@@ -77,6 +77,9 @@ TEST(LogWriterTest, TheLinesGoInTheOrderGiven) {
 TEST(LogWriterTest, ALogNobodyReadsDropsLinesAndTellsHowMany) {
   const TestDeadline deadline;
   Pipe pipe;
+  // A pipe of one page, less than the bound: what waits can never all go in, however far the
+  // log's thread got before the lines stopped coming.
+  ASSERT_EQ(::fcntl(pipe.write, F_SETPIPE_SZ, 4096), 4096);
   LogWriter log(pipe.write, 16 * 1024);
   constexpr int lines = 100'000;  // some 1.2 MB: far more than the pipe and the bound take
   const auto start = std::chrono::steady_clock::now();

@@ -14,6 +14,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,12 +25,45 @@
 namespace vorlix::e2e {
 namespace {
 
+// A copy of the program that a user id no one has can run: the build tree may lie under a
+// directory that only its owner may enter, as root's home and mktemp's directories are.
+class CopyForAnyone {
+ public:
+  CopyForAnyone() {
+    namespace fs = std::filesystem;
+    std::string directory = (fs::temp_directory_path() / "vorlix-limit-XXXXXX").string();
+    if (::mkdtemp(directory.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    directory_ = directory;
+    path_ = directory_ / "vorlix";
+    fs::copy_file(programPath(), path_);
+    constexpr auto anyoneRuns = fs::perms::owner_all | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec;
+    fs::permissions(directory_, anyoneRuns);
+    fs::permissions(path_, anyoneRuns);
+  }
+  ~CopyForAnyone() {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+  CopyForAnyone(const CopyForAnyone&) = delete;
+  CopyForAnyone& operator=(const CopyForAnyone&) = delete;
+
+  std::string path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path directory_;
+  std::filesystem::path path_;
+};
+
 // The program with `args`, allowed `limit` tasks (threads and processes) in all.
 RunResult runLimited(unsigned limit, const std::vector<std::string>& args) {
   std::vector<std::string> argv;
+  std::optional<CopyForAnyone> copy;
   if (::geteuid() == 0) {
     const std::string user = std::to_string(2'000'000'000 + ::getpid());
     argv = {"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups"};
+    copy.emplace();
   } else {
     argv = {"unshare", "--user"};
   }
@@ -39,7 +75,7 @@ RunResult runLimited(unsigned limit, const std::vector<std::string>& args) {
                  (sanitizer ? ":" : "") + "detect_leaks=0");
   argv.push_back("prlimit");
   argv.push_back("--nproc=" + std::to_string(limit));
-  argv.push_back(programPath());
+  argv.push_back(copy ? copy->path() : programPath());
   argv.insert(argv.end(), args.begin(), args.end());
   RunOptions options;
   options.timeout = std::chrono::seconds(60);
