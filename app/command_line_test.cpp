@@ -373,6 +373,19 @@ TEST(CommandLineTest, ControlBytesInAnyArgumentComeOutQuoted) {
   }
 }
 
+// --help and the manual say which options need others: one option needs, several need.
+TEST(CommandLineTest, NeedsAgreesWithHowManyOptionsNeed) {
+  const struct {
+    std::vector<std::string_view> names;
+    std::string sentence;
+  } cases[] = {
+      {{"--shard"}, "--shard needs --seed"},
+      {{"--first", "--shard"}, "--first and --shard need --seed"},
+      {{"--data", "--first", "--shard"}, "--data, --first and --shard need --seed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(needsSentence(c.names, "--seed"), c.sentence);
+}
+
 TEST(CommandLineTest, VersionComesFromTheProject) {
   EXPECT_EQ(versionText(),
             "vorlix 3.0\n"
