@@ -15,7 +15,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -157,6 +161,75 @@ TEST(HttpServerTest, ASessionThatThrowsFreesItsConnectionAndIsLogged) {
   EXPECT_EQ(count("vorlix: a connection ended on an unexpected error: planted in the stream\n"),
             cut);
   EXPECT_EQ(count("vorlix: cannot answer a request: planted in the answer\n"), failed);
+}
+
+// Whether the system holds a TCP connection of 127.0.0.1 from port `local` to port `remote`
+// that has not been closed: /proc/net/tcp lists each one by its ends, in hexadecimal.
+bool connectionHeld(std::uint16_t local, std::uint16_t remote) {
+  const auto end = [](std::uint16_t port) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0100007F:%04X", static_cast<unsigned>(port));
+    return std::string(text);
+  };
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, from, to;
+    fields >> slot >> from >> to;
+    if (from == end(local) && to == end(remote)) return true;
+  }
+  return false;
+}
+
+// A client that resets its connection while its answer is made: the write of the whole body
+// fails with nothing of it sent, and the log tells the response cut with no bytes, not the
+// size of the body that never went.
+TEST(HttpServerTest, AWholeBodyThatCannotBeWrittenIsLoggedCutWithTheBytesThatWent) {
+  const TestDeadline deadline;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool answering = false;
+  bool reset = false;
+  ServerFaults faults;
+  faults.answering = [&] {
+    std::unique_lock lock(mutex);
+    answering = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return reset; });
+  };
+  ServerSettings settings;
+  settings.faults = &faults;
+  RunningServer server(settings);
+
+  net::io_context io;
+  tcp::socket socket(io);
+  socket.connect({net::ip::make_address("127.0.0.1"), server.port()});
+  const std::uint16_t client = socket.local_endpoint().port();
+  http::request<http::empty_body> request{http::verb::get, "/api/identities?count=1&seed=1", 11};
+  request.set(http::field::host, "test");
+  http::write(socket, request);
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return answering; });
+  }
+  EXPECT_TRUE(connectionHeld(server.port(), client)) << "/proc/net/tcp does not list it";
+  socket.set_option(net::socket_base::linger(true, 0));
+  socket.close();
+  // The reset has reached the server's end once the system has closed it.
+  while (connectionHeld(server.port(), client)) std::this_thread::yield();
+  {
+    const std::lock_guard lock(mutex);
+    reset = true;
+  }
+  changed.notify_all();
+  server.stop();
+
+  const std::vector<std::string> lines = server.lines();
+  ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+  EXPECT_TRUE(lines[0].ends_with("\"GET /api/identities?count=1&seed=1 HTTP/1.1\" 200 - cut\n"))
+      << lines[0];
 }
 
 }  // namespace
