@@ -57,7 +57,10 @@ TEST(RecordWriterTest, ValuesAreQuotedOrEscapedWhereTheirFieldCanNeedIt) {
 }
 
 // The room a record takes is enough for the longest values, every one escaped as far as it can
-// be: recordOf fails where a record outgrows it.
+// be: recordOf fails where a record outgrows it. A field that may be escaped is given room for
+// its longest value escaped at every byte, more than its own bytes can take; the id alone is
+// never escaped, and its longest value fills the room with none to spare, so that a byte left
+// out of the room shows.
 TEST(RecordWriterTest, TheLongestRecordFitsTheRoomItsWriterSays) {
   PersonalRecord longest = fixed;
   longest.id = 9'223'372'036'854'775'807;
@@ -72,11 +75,13 @@ TEST(RecordWriterTest, TheLongestRecordFitsTheRoomItsWriterSays) {
     if (!info.takesFields) continue;
     SCOPED_TRACE(info.name);
     const auto crafted = writerFor(craftedLayoutOf(info.format, 3), craftedFields);
+    const auto id = writerFor(layoutOf(info.format, "id", 3));
     // The first row of a batch, one after it (with an array's comma before it), and the last
     // (which ends an INSERT).
     for (const std::uint64_t index : {0, 1, 2}) {
       recordOf(*crafted, longest, index);
       recordOf(*crafted, control, index);
+      recordOf(*id, longest, index);
     }
   }
 }
