@@ -125,7 +125,8 @@ TEST(FieldsTest, AUsRecordsValuesAreWrittenAsItsSetHasThem) {
       {"longitude", "-116.7812"},
       {"uuid", "01234567-89ab-4def-bedc-ba9876543210"},
   };
-  for (const auto& [name, value] : values) {
+  for (const auto& [fieldName, value] : values) {
+    const std::string_view name = fieldName;  // clang 14 captures no structured binding
     SCOPED_TRACE(name);
     const auto field =
         std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.name == name; });

@@ -5,9 +5,9 @@
 // client's bytes quoted within it, that errorBody writes as a JSON object which reads back as the
 // same message. An acceptance is a batch that the batch writer takes as it stands: a count
 // within the limit, ids within a signed 64-bit column, a table that is a plain identifier no
-// database reserves, fields each of the table, nothing that batchProblem finds wrong, and
-// headers' values without a control byte. Each accepted batch is written whole (the limit here
-// is small), and what it writes fits the room that its writer says it needs.
+// database reserves, fields each of the table and of the data set, options only with the
+// formats they apply to, and headers' values without a control byte. Each accepted batch is written
+// whole (the limit here is small), and what it writes fits the room that its writer says it needs.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,6 @@
 #include "batch/batch_stream.h"
 #include "batch/fields.h"
 #include "batch/formats.h"
-#include "batch/option_readers.h"
 #include "batch/sql_keywords.h"
 #include "fuzz/fuzz_check.h"
 #include "server/identities_api.h"
@@ -134,16 +133,13 @@ void checkAcceptance(const vorlix::IdentitiesRequest& request) {
   FUZZ_CHECK(vorlix::isPlainIdentifier(layout.table));
   FUZZ_CHECK(!vorlix::reservedTableNameProblem(layout.table));
 
-  const vorlix::GivenBatchOptions given{
-      .fields = layout.fields.has_value(),
-      .noHeader = !layout.header,
-      .table = layout.table != vorlix::defaultTable,
-      .first = batch.first != 1,
-      .shard = batch.shard != vorlix::Shard{},
-  };
-  FUZZ_CHECK(!vorlix::batchProblem(batch, given, [](vorlix::BatchOption) {
-                return std::string("an option");
-              }).has_value());
+  // A schema is a table's, and a field chosen is one the data set has values for.
+  if (layout.schemaOnly) FUZZ_CHECK(format.takesTable);
+  if (layout.fields) {
+    for (const std::size_t index : *layout.fields) {
+      FUZZ_CHECK(vorlix::fields[index].isIn(layout.dataSet));
+    }
+  }
 
   // What goes into the response's header fields.
   FUZZ_CHECK(printableAscii(vorlix::contentTypeOf(layout)));
