@@ -1635,11 +1635,18 @@ def check_descriptor_limit(program):
             check(connection.response().status == 200, "with descriptors run out: an answer")
         check(0 < len(answered) < len(waiting),
               f"with descriptors run out: {len(answered)} of {len(waiting)} answered")
+        check(wait_for(lambda: told_of(server), 5),
+              "with descriptors run out: no notice that accepting paused")
+        told_before = told_of(server)
         before = server.cpu_seconds()
         time.sleep(1.0)
         spent = server.cpu_seconds() - before
         check(spent < 0.25, f"with descriptors run out, the server spins: {spent:.2f} s of "
                             f"processor time in 1 s")
+        # Told once as accepting pauses, not again at each retry while it stays paused.
+        check(len(told_before) == 1 and told_of(server) == told_before,
+              f"with descriptors run out: told {told_before}, then {told_of(server)} a second "
+              f"later")
         pending = [c for c in waiting if c not in answered]
         for connection in answered:
             connection.close()
@@ -1655,9 +1662,16 @@ def check_descriptor_limit(program):
         for connection in waiting:
             connection.close()
         status = server.stop()
-    told = [line for line in server.log() if line.startswith("vorlix: cannot take a connection:")]
-    check(status == 0 and len(told) == 1 and "Too many open files" in told[0],
+    # Once more for each time accepting paused again, as it may while the clients that waited
+    # are taken one descriptor at a time.
+    told = told_of(server)
+    check(status == 0 and told and all("Too many open files" in line for line in told),
           f"with descriptors run out: exit status {status}, told {told}")
+
+
+def told_of(server):
+    """The notices that accepting has paused, so far."""
+    return [line for line in server.log() if line.startswith("vorlix: cannot take a connection:")]
 
 
 # ---------------------------------------------------------------------------------------------
