@@ -111,9 +111,9 @@ def check_tables(folder):
 
 def check_cut(tables, make):
     """What the cut's own rows must come out as."""
-    spec = importlib.util.spec_from_file_location("make_us_tables", make)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    script = importlib.util.spec_from_file_location("make_us_tables", make)
+    module = importlib.util.module_from_spec(script)
+    script.loader.exec_module(module)
     names = {sex: {r["name"]: int(r["weight"]) for r in tables[f"first_names_{sex}.tsv"]}
              for sex in ("male", "female")}
     # Births from 1940 to 2006 only, and 100 of them at least, each sex apart.
