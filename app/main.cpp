@@ -85,13 +85,8 @@ void runBatch(const vorlix::Options& options) {
                           "cannot start the server, " + vorlix::quote(program));
 }
 
-void report(const std::string& message) {
-  try {
-    vorlix::writeAll(STDERR_FILENO, message);
-  } catch (const vorlix::FatalError&) {
-    // stderr itself cannot be written: the exit status is all that is left to tell.
-  }
-}
+// stderr itself may not be writable: the exit status is then all that is left to tell.
+void report(const std::string& message) { vorlix::tryWriteAll(STDERR_FILENO, message); }
 
 }  // namespace
 

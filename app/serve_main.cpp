@@ -16,7 +16,6 @@
 
 #include "app/command_line.h"
 #include "base/descriptor_io.h"
-#include "base/errors.h"
 #include "batch/batch.h"
 #include "server/http_server.h"
 #include "server/log_writer.h"
@@ -54,13 +53,8 @@ void runServer(const vorlix::Options& options) {
   log.finish(std::chrono::milliseconds(500));
 }
 
-void report(const std::string& message) {
-  try {
-    vorlix::writeAll(STDERR_FILENO, message);
-  } catch (const vorlix::FatalError&) {
-    // stderr itself cannot be written: the exit status is all that is left to tell.
-  }
-}
+// stderr itself may not be writable: the exit status is then all that is left to tell.
+void report(const std::string& message) { vorlix::tryWriteAll(STDERR_FILENO, message); }
 
 }  // namespace
 

@@ -15,6 +15,15 @@ void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) writeSome(fd, bytes);
 }
 
+bool tryWriteAll(int fd, std::string_view bytes) {
+  try {
+    writeAll(fd, bytes);
+    return true;
+  } catch (const FatalError&) {
+    return false;
+  }
+}
+
 bool writeSome(int fd, std::string_view& bytes) {
   for (;;) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());

@@ -13,6 +13,11 @@ namespace vorlix {
 /// cause.
 void writeAll(int fd, std::string_view bytes);
 
+/// Writes all of `bytes` to `fd` as writeAll does, but returns false where writeAll would throw:
+/// for what is said where a failure to say it has nowhere left to be told (the last message on
+/// a standard error that may be gone, a log that is no reason to stop).
+bool tryWriteAll(int fd, std::string_view bytes);
+
 /// One write of as much of `bytes` as `fd` takes, removed from the front of `bytes`; waits first
 /// while a non-blocking descriptor is full. Returns false when a signal interrupted it before
 /// anything was written. Fails as writeAll does.

@@ -56,7 +56,11 @@ TEST(WriteAllTest, FailuresAreFatalAndNamed) {
     } catch (const FatalError& error) {
       EXPECT_STREQ(error.what(), c.message);
     }
+    // The same failure, told by its result alone.
+    EXPECT_FALSE(tryWriteAll(c.fd, "text")) << c.message;
   }
+  const Descriptor null(::open("/dev/null", O_WRONLY));
+  EXPECT_TRUE(tryWriteAll(null.get(), "text"));
 }
 
 TEST(WaitForInputTest, ReadyTimedOutAndHungUp) {

@@ -44,10 +44,7 @@ TerminalDevice::~TerminalDevice() {
   if (finished_ || gone_) return;
   // Leaving early, on an error: reset the colours so the shell's prompt does not come up red.
   // A failure to write this has nowhere left to be reported.
-  try {
-    writeAll(output_, sequences::leaveScreen);
-  } catch (const FatalError&) {
-  }
+  tryWriteAll(output_, sequences::leaveScreen);
 }
 
 std::optional<Key> TerminalDevice::readKey(const VirtualScreen& screen) {

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "base/descriptor_io.h"
-#include "base/errors.h"
 
 namespace vorlix {
 
@@ -28,16 +27,9 @@ struct LogWriter::State {
 
   void run();
   // Writes `bytes` with no lock held; false once the descriptor has failed.
-  bool put(std::string_view bytes) {
-    try {
-      writeAll(fd, bytes);
-      return true;
-    } catch (const FatalError&) {
-      // The log is the server's account to whoever watches it; one that cannot be written is
-      // no reason to stop serving.
-      return false;
-    }
-  }
+  // The log is the server's account to whoever watches it; one that cannot be written is no
+  // reason to stop serving.
+  bool put(std::string_view bytes) const { return tryWriteAll(fd, bytes); }
 };
 
 void LogWriter::State::run() {
